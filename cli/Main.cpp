@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("velmora: command-line tool under construction");
+    return 1;
+}

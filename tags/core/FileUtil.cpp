@@ -1,0 +1,128 @@
+#include "tags/core/FileUtil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+std::mutex gCallbackLock;
+TReadOnlyCallback gReadOnlyCallback;
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+}  // namespace
+
+bool FileExists(const std::string& fileName) {
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsReadOnly(const std::string& fileName) {
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) return false;
+    return (info.st_mode & kWriteBits) == 0;
+}
+
+void SetReadOnlyCallback(TReadOnlyCallback callback) {
+    std::lock_guard<std::mutex> guard(gCallbackLock);
+    gReadOnlyCallback = std::move(callback);
+}
+
+bool MakeWritable(const std::string& fileName) {
+    if (!IsReadOnly(fileName)) return true;
+    TReadOnlyCallback callback;
+    {
+        std::lock_guard<std::mutex> guard(gCallbackLock);
+        callback = gReadOnlyCallback;
+    }
+    if (!callback || !callback(fileName)) return false;
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) return false;
+    return ::chmod(fileName.c_str(), info.st_mode | S_IWUSR) == 0;
+}
+
+std::optional<int64_t> ModificationTime(const std::string& fileName) {
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+void SetModificationTime(const std::string& fileName, int64_t nanoseconds) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+    times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+    ::utimensat(AT_FDCWD, fileName.c_str(), times, 0);
+}
+
+TPreservedFileTime::TPreservedFileTime(const std::string& fileName, bool preserve) : FFileName(fileName) {
+    if (preserve) FTime = ModificationTime(fileName);
+}
+
+TPreservedFileTime::~TPreservedFileTime() {
+    if (FTime) SetModificationTime(FFileName, *FTime);
+}
+
+std::string ExtractFileName(const std::string& fileName) {
+    size_t slash = fileName.find_last_of('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+std::string ExtractFileExt(const std::string& fileName) {
+    std::string name = ExtractFileName(fileName);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void RewriteFileAtomically(const std::string& fileName, const std::function<void(TFileStream& out)>& writer) {
+    struct stat original {};
+    if (::stat(fileName.c_str(), &original) != 0)
+        throw EStreamError("Cannot stat \"" + fileName + "\": " + std::strerror(errno));
+
+    size_t slash = fileName.find_last_of('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
+    std::string pattern = directory + "/." + ExtractFileName(fileName) + ".vlm-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());  // O_EXCL: never opens an existing file
+    if (fd < 0) throw EStreamError("Cannot create a temporary file beside \"" + fileName + "\": " + std::strerror(errno));
+    ::close(fd);
+    std::string temporary(name.data());
+
+    try {
+        {
+            TFileStream out(temporary, TFileMode::ReadWrite);
+            writer(out);
+            out.Sync();
+        }
+        ::chmod(temporary.c_str(), original.st_mode & 07777);
+        if (::geteuid() == 0) {
+            if (::chown(temporary.c_str(), original.st_uid, original.st_gid) != 0) {
+                // Keeping the owner is best effort; the content is what matters.
+            }
+        }
+        if (::rename(temporary.c_str(), fileName.c_str()) != 0)
+            throw EStreamError("Cannot replace \"" + fileName + "\": " + std::strerror(errno));
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// File system operations that the tag writers share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <optional>
+
+#include "tags/core/Stream.h"
+
+namespace velmora {
+
+bool FileExists(const std::string& fileName);
+
+// A file with no write permission bit at all counts as read-only (the attribute
+// other systems keep separately); root's power to write anyway is not asked.
+bool IsReadOnly(const std::string& fileName);
+
+// The process-wide decision whether a read-only file may be made writable for a
+// save. Unset (the default), read-only files are refused.
+using TReadOnlyCallback = std::function<bool(const std::string& fileName)>;
+void SetReadOnlyCallback(TReadOnlyCallback callback);
+// True when the file may be written: it is writable, or the callback allowed it
+// and the write permission was restored.
+bool MakeWritable(const std::string& fileName);
+
+// Modification time in nanoseconds since the epoch; nullopt when unreadable.
+std::optional<int64_t> ModificationTime(const std::string& fileName);
+void SetModificationTime(const std::string& fileName, int64_t nanoseconds);
+
+// Restores a file's modification time when it leaves scope, if asked to.
+class TPreservedFileTime {
+public:
+    TPreservedFileTime(const std::string& fileName, bool preserve);
+    ~TPreservedFileTime();
+    TPreservedFileTime(const TPreservedFileTime&) = delete;
+    TPreservedFileTime& operator=(const TPreservedFileTime&) = delete;
+
+private:
+    std::string FFileName;
+    std::optional<int64_t> FTime;
+};
+
+std::string ExtractFileExt(const std::string& fileName);   // with the dot, "" when none
+std::string ExtractFileName(const std::string& fileName);  // without directories
+
+// Writes a new version of fileName: the writer fills a unique temporary file
+// created exclusively beside it, which is flushed to disk and renamed over the
+// original. On any failure the temporary file is removed and the original is
+// left exactly as it was; the failure is raised as EStreamError.
+void RewriteFileAtomically(const std::string& fileName, const std::function<void(TFileStream& out)>& writer);
+
+}  // namespace velmora

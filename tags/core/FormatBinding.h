@@ -1,0 +1,63 @@
+// How the container drives one native tag format. Each format folder defines
+// one binding; the container walks them in its fixed orders, so loading,
+// merging, saving, removal, deep deletion and copying are written once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "tags/core/Results.h"
+#include "tags/core/Stream.h"
+#include "tags/core/TagTypes.h"
+
+namespace velmora {
+
+class TTags;
+class TTag;
+
+// The stream properties a format can report to TSourceAudioAttributes.
+enum class TAudioAttribute { Channels, SamplesPerSec, BitsPerSample, SampleCount, BitRate, PlayTime };
+
+class TFormatBinding {
+public:
+    virtual ~TFormatBinding() = default;
+
+    virtual TTagType Type() const = 0;
+    virtual const TResultTable& Results() const = 0;
+
+    virtual bool Loaded(const TTags& tags) const = 0;
+    virtual void Clear(TTags& tags) const = 0;
+    // Loads the native object; may raise, the container guards each format.
+    virtual void LoadFromFile(TTags& tags, const std::string& fileName) const = 0;
+    virtual void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const = 0;
+    // The load mapping: native fields into universal items (Load<Format>Tags).
+    virtual void Merge(TTags& tags) const = 0;
+    // Prepares the native object from the universal items and writes it to the
+    // stream when given, else to the file. Returns the format's native code.
+    virtual int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const = 0;
+    // Strips the format's tag from a file. Returns the format's native code.
+    virtual int RemoveFromFile(const std::string& fileName) const = 0;
+    // Deletes the native fields that carry a universal item about to be deleted.
+    virtual void DeepDelete(TTags& tags, const TTag& item) const = 0;
+    virtual int64_t Size(const TTags& tags) const = 0;
+    virtual void Assign(TTags& destination, const TTags& source) const = 0;
+
+    // Formats that carry text only are skipped by a merge that wants pictures only.
+    virtual bool MergesTextOnly() const { return false; }
+    // Whether a good save in the first pass of an automatic save counts as "saved".
+    virtual bool MarksSaved() const { return true; }
+    // Called before the save that the file's audio format calls for.
+    virtual void BeforeNaturalSave(TTags&) const {}
+    // A stream property, when this format knows one. A value (even 0) ends the
+    // container's search; nullopt lets it go on to the next format.
+    virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }
+};
+
+// The bindings in the container's fixed order APEv2, FLAC, ID3v1, ID3v2, MP4,
+// Ogg, WAV, WMA; formats not built into the library are absent.
+std::span<const TFormatBinding* const> FormatBindings();
+const TFormatBinding* FormatBinding(TTagType type);
+
+}  // namespace velmora

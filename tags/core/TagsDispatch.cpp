@@ -1,0 +1,236 @@
+// Loading every format at once, merging by priority, and the save and removal passes.
+#include <functional>
+
+#include "tags/core/FileUtil.h"
+#include "tags/core/FormatBinding.h"
+#include "tags/core/Tags.h"
+
+namespace velmora {
+
+namespace {
+
+// Runs one format's step so that its failure leaves the other formats unaffected.
+void Guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        // A damaged tag leaves its format not loaded; the others go on.
+    }
+}
+
+// Collects the codes of several saves or removals. The first real failure is
+// what the caller hears about: a later success must not hide it.
+class TOutcome {
+public:
+    void Add(int code) {
+        FLast = code;
+        FAny = true;
+        if (code == result::kSuccess) FSucceeded = true;
+        if (IsFailure(code) && FFirstFailure < 0) FFirstFailure = code;
+    }
+    int Result() const {
+        if (FFirstFailure >= 0) return FFirstFailure;
+        if (FSucceeded) return result::kSuccess;
+        return FAny ? FLast : result::kUnexpected;
+    }
+
+private:
+    int FLast = result::kUnexpected;
+    int FFirstFailure = -1;
+    bool FAny = false;
+    bool FSucceeded = false;
+};
+
+// The tag types that an audio format naturally carries.
+TTagTypes NaturalTagTypes(TAudioFormat format) {
+    switch (format) {
+    case afMonkeysAudio:
+    case afOptimFROG:
+    case afMusepack:
+    case afWavPack: return TagTypeBit(ttAPEv2);
+    case afFLAC:
+    case afOggFLAC: return TagTypeBit(ttFlac);
+    case afOpus:
+    case afVorbis:
+    case afTheora: return TagTypeBit(ttOpusVorbis);
+    case afMP4: return TagTypeBit(ttMP4);
+    case afMPEG:
+    case afAIFF:
+    case afAIFC:
+    case afDFF:
+    case afDSF: return TagTypeBit(ttID3v2);
+    case afWAV:
+    case afRF64: return TagTypeBit(ttID3v2) | TagTypeBit(ttWAV);
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void TTags::Clear() {
+    DeleteAllTags();
+    DeleteAllCoverArts();
+    for (const TFormatBinding* binding : FormatBindings()) binding->Clear(*this);
+    FileName.clear();
+    Loaded = false;
+}
+
+int TTags::LoadFromFile(const std::string& fileName) {
+    Clear();
+    if (!FileExists(fileName)) return result::kCannotOpen;
+    for (const TFormatBinding* binding : FormatBindings())
+        Guarded([&] { binding->LoadFromFile(*this, fileName); });
+    FileName = fileName;
+    for (const TFormatBinding* binding : FormatBindings())
+        if (binding->Loaded(*this)) Loaded = true;
+    LoadTags();
+    return result::kSuccess;
+}
+
+int TTags::LoadFromStream(TStream& stream, bool buffered) {
+    Clear();
+    int64_t size = 0;
+    try {
+        size = stream.GetSize();
+    } catch (const std::exception&) {
+        return result::kCannotOpen;
+    }
+    if (size == 0) return result::kCannotOpen;
+    for (const TFormatBinding* binding : FormatBindings())
+        Guarded([&] {
+            stream.SetPosition(0);
+            binding->LoadFromStream(*this, stream, buffered);
+        });
+    for (const TFormatBinding* binding : FormatBindings())
+        if (binding->Loaded(*this)) Loaded = true;
+    LoadTags();
+    return result::kSuccess;
+}
+
+int TTags::LoadFromMemory(const void* address, int64_t size) {
+    if (address == nullptr || size <= 0) return result::kInvalidInput;
+    TReadMemoryStream stream(address, size);
+    return LoadFromStream(stream, true);
+}
+
+int TTags::LoadFromBASS(uint32_t) {
+    Clear();
+    // There is no such audio library on this platform, so it is never loaded.
+    return result::kNoAudioLibrary;
+}
+
+void TTags::LoadTags() {
+    for (int i = kTagPriorityCount - 1; i >= 0; --i) {
+        const TFormatBinding* binding = FormatBinding(TagLoadPriority[i]);
+        if (binding == nullptr || !binding->Loaded(*this)) continue;
+        if (OnlyParseCoverArts && binding->MergesTextOnly()) continue;
+        binding->Merge(*this);
+    }
+}
+
+int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* stream, bool buffered) {
+    const TFormatBinding* binding = FormatBinding(type == ttLyrics2 ? ttID3v1 : type);
+    if (binding == nullptr) return result::kUnexpected;
+    int native;
+    try {
+        native = binding->Save(*this, fileName, stream, buffered);
+    } catch (const std::exception&) {
+        return result::kUnexpected;
+    }
+    return binding->Results().Translate(native);
+}
+
+int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
+    TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
+    if (tagType != ttAutomatic) {
+        if (tagType == ttNone || tagType == ttMP4Xtra || tagType == ttMKV) return result::kUnexpected;
+        return SaveFormat(tagType, fileName, nullptr, true);
+    }
+
+    TOutcome outcome;
+    bool saved = false;
+    // Pass one: the formats loaded from this very file. File names are
+    // case-sensitive here, so only the same name is the same file.
+    if (fileName == FileName) {
+        for (const TFormatBinding* binding : FormatBindings()) {
+            if (!binding->Loaded(*this)) continue;
+            int code = SaveFormat(binding->Type(), fileName, nullptr, true);
+            outcome.Add(code);
+            if (code == result::kSuccess && binding->MarksSaved()) saved = true;
+        }
+    }
+    // Pass two: what the file's content calls for.
+    if (!saved) {
+        TTagTypes natural = NaturalTagTypes(GetAudioFormat(fileName));
+        for (const TFormatBinding* binding : FormatBindings()) {
+            if ((natural & TagTypeBit(binding->Type())) == 0) continue;
+            binding->BeforeNaturalSave(*this);
+            int code = SaveFormat(binding->Type(), fileName, nullptr, true);
+            outcome.Add(code);
+            if (code == result::kSuccess) saved = true;
+        }
+    }
+    // Pass three: what the file's extension calls for.
+    if (!saved) {
+        TTagTypes byExtension = TagTypesForExtension(fileName);
+        for (const TFormatBinding* binding : FormatBindings())
+            if (byExtension & TagTypeBit(binding->Type()))
+                outcome.Add(SaveFormat(binding->Type(), fileName, nullptr, true));
+    }
+    return outcome.Result();
+}
+
+int TTags::SaveToStream(TStream& stream, bool buffered, TTagType tagType) {
+    if (tagType == ttWMA) return result::kWrongKind;
+    if (tagType != ttAutomatic) {
+        if (tagType == ttNone || tagType == ttMP4Xtra || tagType == ttMKV) return result::kUnexpected;
+        return SaveFormat(tagType, std::string(), &stream, buffered);
+    }
+    TAudioFormat format = afUnknown;
+    try {
+        format = GetAudioFormatFromStream(stream);
+    } catch (const std::exception&) {
+        return result::kUnexpected;
+    }
+    if (format == afTheora) return result::kUnexpected;  // Theora is rewritten only in files
+    TTagTypes natural = NaturalTagTypes(format);
+    TOutcome outcome;
+    for (const TFormatBinding* binding : FormatBindings())
+        if (natural & TagTypeBit(binding->Type()))
+            outcome.Add(SaveFormat(binding->Type(), std::string(), &stream, buffered));
+    return outcome.Result();
+}
+
+int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
+    if (!FileExists(fileName)) return result::kInvalidInput;
+    auto removeOne = [&](const TFormatBinding& binding) {
+        try {
+            return binding.Results().Translate(binding.RemoveFromFile(fileName));
+        } catch (const std::exception&) {
+            return result::kUnexpected;
+        }
+    };
+    if (tagType == ttAutomatic) {
+        // Every format is asked; a file rarely carries them all, so "no tag"
+        // answers are expected. A real failure is reported.
+        TOutcome outcome;
+        for (const TFormatBinding* binding : FormatBindings()) {
+            int code = removeOne(*binding);
+            if (code != result::kUnexpected) outcome.Add(code);
+        }
+        int code = outcome.Result();
+        return IsFailure(code) ? code : result::kSuccess;
+    }
+    if (tagType < ttAPEv2 || tagType > ttWMA) return result::kUnexpected;
+    const TFormatBinding* binding = FormatBinding(tagType);
+    return binding ? removeOne(*binding) : result::kUnexpected;
+}
+
+int64_t TTags::GetSize() const {
+    int64_t size = 0;
+    for (const TFormatBinding* binding : FormatBindings())
+        if (binding->Loaded(*this)) size += binding->Size(*this);
+    return size;
+}
+
+}  // namespace velmora
