@@ -19,7 +19,11 @@ TBufferedStream::~TBufferedStream() {
 void TBufferedStream::Flush() {
     if (!FWriting || FBufSize == 0) return;
     FStream.WriteBuffer(FBuf, FBufSize);
-    FStreamPos += FBufSize;
+    // After a seek back inside the pending bytes the logical position lies
+    // before their end: keep it, and move the wrapped stream there too.
+    int64_t logical = FStreamPos + FBufPos;
+    if (FBufPos != FBufSize) FStream.Seek(logical, TSeekOrigin::Beginning);
+    FStreamPos = logical;
     FBufPos = 0;
     FBufSize = 0;
 }

@@ -60,8 +60,15 @@ void SetModificationTime(const std::string& fileName, int64_t nanoseconds) {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
-    times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+    // Floor division: times before 1970 need a non-negative nanosecond part.
+    int64_t seconds = nanoseconds / 1000000000;
+    int64_t rest = nanoseconds % 1000000000;
+    if (rest < 0) {
+        rest += 1000000000;
+        --seconds;
+    }
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(rest);
     ::utimensat(AT_FDCWD, fileName.c_str(), times, 0);
 }
 
@@ -84,24 +91,36 @@ std::string ExtractFileExt(const std::string& fileName) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-void RewriteFileAtomically(const std::string& fileName, const std::function<void(TFileStream& out)>& writer) {
+void RewriteFileAtomically(const std::string& linkOrFileName, const std::function<void(TFileStream& out)>& writer) {
     struct stat original {};
-    if (::stat(fileName.c_str(), &original) != 0)
-        throw EStreamError("Cannot stat \"" + fileName + "\": " + std::strerror(errno));
+    if (::stat(linkOrFileName.c_str(), &original) != 0)
+        throw EStreamError("Cannot stat \"" + linkOrFileName + "\": " + std::strerror(errno));
+    // Renaming over a symbolic link would replace the link by a copy and leave
+    // the real file unchanged: rewrite the file the link points to.
+    std::string fileName = linkOrFileName;
+    if (char* real = ::realpath(linkOrFileName.c_str(), nullptr)) {
+        struct stat link {};
+        if (::lstat(linkOrFileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) fileName = real;
+        std::free(real);
+    }
 
     size_t slash = fileName.find_last_of('/');
-    std::string directory = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
-    std::string pattern = directory + "/." + ExtractFileName(fileName) + ".vlm-XXXXXX";
+    std::string directory = slash == std::string::npos ? std::string(".")
+                          : slash == 0                 ? std::string("/")
+                                                       : fileName.substr(0, slash);
+    std::string pattern = fileName.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                          ExtractFileName(fileName) + ".vlm-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());  // O_EXCL: never opens an existing file
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_EXCL: never opens an existing file
     if (fd < 0) throw EStreamError("Cannot create a temporary file beside \"" + fileName + "\": " + std::strerror(errno));
-    ::close(fd);
     std::string temporary(name.data());
 
     try {
         {
-            TFileStream out(temporary, TFileMode::ReadWrite);
+            // Write through the descriptor mkostemp opened: reopening by name
+            // could reach a file someone else put there meanwhile.
+            TFileStream out(fd, temporary);
             writer(out);
             out.Sync();
         }

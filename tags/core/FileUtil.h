@@ -46,8 +46,9 @@ std::string ExtractFileName(const std::string& fileName);  // without directorie
 
 // Writes a new version of fileName: the writer fills a unique temporary file
 // created exclusively beside it, which is flushed to disk and renamed over the
-// original. On any failure the temporary file is removed and the original is
-// left exactly as it was; the failure is raised as EStreamError.
+// original (over the file a symbolic link points to, the link staying a link).
+// On any failure the temporary file is removed and the original is left exactly
+// as it was; the failure is raised as EStreamError, or as whatever the writer raised.
 void RewriteFileAtomically(const std::string& fileName, const std::function<void(TFileStream& out)>& writer);
 
 }  // namespace velmora

@@ -1,10 +1,19 @@
 // The formats built into the library, in the container's fixed order.
 #include "tags/core/FormatBinding.h"
+#include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 
 namespace velmora {
 
+namespace {
+
+// Set only while a TScopedFormatBindings lives (tests).
+const std::vector<const TFormatBinding*>* gOverride = nullptr;
+
+}  // namespace
+
 std::span<const TFormatBinding* const> FormatBindings() {
+    if (gOverride != nullptr) return *gOverride;
     static const TFormatBinding* const kBindings[] = {
         &ID3v1Binding(),
     };
@@ -16,5 +25,12 @@ const TFormatBinding* FormatBinding(TTagType type) {
         if (binding->Type() == type) return binding;
     return nullptr;
 }
+
+TScopedFormatBindings::TScopedFormatBindings(std::vector<const TFormatBinding*> bindings)
+    : FBindings(std::move(bindings)), FPrevious(gOverride) {
+    gOverride = &FBindings;
+}
+
+TScopedFormatBindings::~TScopedFormatBindings() { gOverride = FPrevious; }
 
 }  // namespace velmora

@@ -91,6 +91,8 @@ class TFileStream : public TStream {
 public:
     // Raises EStreamError when the file cannot be opened.
     TFileStream(const std::string& fileName, TFileMode mode);
+    // Takes over a descriptor that is already open (read and write) on fileName.
+    TFileStream(int handle, const std::string& fileName) : FFileName(fileName), FHandle(handle) {}
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

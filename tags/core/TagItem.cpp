@@ -180,6 +180,11 @@ TTagPictureFormat PictureStreamType(TStream* pictureStream) {
         }
         pictureStream->SetPosition(0);
     } catch (const std::exception&) {
+        try {
+            pictureStream->SetPosition(0);
+        } catch (const std::exception&) {
+            // The stream is unusable; its position no longer matters.
+        }
         return tpfUnknown;
     }
     return format;

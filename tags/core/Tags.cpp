@@ -133,7 +133,13 @@ bool TTags::Delete(int index) {
     if (index < 0 || index >= Count()) return false;
     const TTag& item = *Tags[static_cast<size_t>(index)];
     // Remove the native fields that carry the item, so a later save cannot bring it back.
-    for (const TFormatBinding* binding : FormatBindings()) binding->DeepDelete(*this, item);
+    // One format's failure must not keep the others, or the item itself, alive.
+    for (const TFormatBinding* binding : FormatBindings()) {
+        try {
+            binding->DeepDelete(*this, item);
+        } catch (const std::exception&) {
+        }
+    }
     Tags.erase(Tags.begin() + index);
     return true;
 }

@@ -65,6 +65,17 @@ TTagTypes NaturalTagTypes(TAudioFormat format) {
     }
 }
 
+bool IsLoaded(const TTags& tags, TTagType type) {
+    const TFormatBinding* binding = FormatBinding(type);
+    return binding != nullptr && binding->Loaded(tags);
+}
+
+// ASF is tried last, and only on files that no other reader claims: its
+// reader would otherwise be run on every MP3 and WAV file.
+bool MayLoadWMA(const TTags& tags, const std::string& fileName) {
+    return !IsLoaded(tags, ttID3v2) && !IsLoaded(tags, ttWAV) && GetAudioFormat(fileName) == afUnknown;
+}
+
 }  // namespace
 
 void TTags::Clear() {
@@ -78,8 +89,10 @@ void TTags::Clear() {
 int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
     if (!FileExists(fileName)) return result::kCannotOpen;
-    for (const TFormatBinding* binding : FormatBindings())
+    for (const TFormatBinding* binding : FormatBindings()) {
+        if (binding->Type() == ttWMA && !MayLoadWMA(*this, fileName)) continue;
         Guarded([&] { binding->LoadFromFile(*this, fileName); });
+    }
     FileName = fileName;
     for (const TFormatBinding* binding : FormatBindings())
         if (binding->Loaded(*this)) Loaded = true;
@@ -96,11 +109,13 @@ int TTags::LoadFromStream(TStream& stream, bool buffered) {
         return result::kCannotOpen;
     }
     if (size == 0) return result::kCannotOpen;
-    for (const TFormatBinding* binding : FormatBindings())
+    for (const TFormatBinding* binding : FormatBindings()) {
+        if (binding->Type() == ttWMA) continue;  // ASF attributes are read from files only
         Guarded([&] {
             stream.SetPosition(0);
             binding->LoadFromStream(*this, stream, buffered);
         });
+    }
     for (const TFormatBinding* binding : FormatBindings())
         if (binding->Loaded(*this)) Loaded = true;
     LoadTags();
@@ -133,6 +148,7 @@ int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* strea
     if (binding == nullptr) return result::kUnexpected;
     int native;
     try {
+        if (stream != nullptr) stream->SetPosition(0);
         native = binding->Save(*this, fileName, stream, buffered);
     } catch (const std::exception&) {
         return result::kUnexpected;
@@ -151,7 +167,7 @@ int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
     bool saved = false;
     // Pass one: the formats loaded from this very file. File names are
     // case-sensitive here, so only the same name is the same file.
-    if (fileName == FileName) {
+    if (!FileName.empty() && fileName == FileName) {
         for (const TFormatBinding* binding : FormatBindings()) {
             if (!binding->Loaded(*this)) continue;
             int code = SaveFormat(binding->Type(), fileName, nullptr, true);
@@ -212,11 +228,15 @@ int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
     };
     if (tagType == ttAutomatic) {
         // Every format is asked; a file rarely carries them all, so "no tag"
-        // answers are expected. A real failure is reported.
+        // answers are expected, and so are "not a file of this kind" (10) from
+        // the formats that rewrite whole files and 0xFFFF from the ones that
+        // could not load the file. A real failure is reported.
         TOutcome outcome;
+        bool asfByName = (TagTypesForExtension(fileName) & TagTypeBit(ttWMA)) != 0;
         for (const TFormatBinding* binding : FormatBindings()) {
+            if (binding->Type() == ttWMA && !asfByName) continue;
             int code = removeOne(*binding);
-            if (code != result::kUnexpected) outcome.Add(code);
+            if (code != result::kUnexpected && code != result::kWrongKind) outcome.Add(code);
         }
         int code = outcome.Result();
         return IsFailure(code) ? code : result::kSuccess;

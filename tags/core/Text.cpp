@@ -1,5 +1,6 @@
 #include "tags/core/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -49,9 +50,13 @@ TAnsiSetting& Ansi() {
 // Runs iconv over the whole input, replacing what cannot be converted.
 std::string Convert(const std::string& to, const std::string& from, const char* data, size_t size,
                     const char* replacement, size_t replacementSize, size_t unitSize) {
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open(to.c_str(), "CP1252");
     std::string out;
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No such conversion on this system: every unit is unconvertible.
+        for (size_t i = 0; i < size; i += unitSize) out.append(replacement, replacementSize);
+        return out;
+    }
     out.reserve(size * 2 + 8);
     char* in = const_cast<char*>(data);
     size_t inLeft = size;
@@ -76,27 +81,49 @@ std::string Convert(const std::string& to, const std::string& from, const char* 
 
 }  // namespace
 
+// Well-formed UTF-8 only: overlong forms, encoded surrogates and values above
+// U+10FFFF are errors (an overlong "/" or NUL must not slip through). Each
+// maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends.
 std::u16string Utf8ToUtf16(const uint8_t* s, size_t size) {
     std::u16string out;
     out.reserve(size);
     size_t i = 0;
     while (i < size) {
         uint8_t b = s[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
         char32_t cp;
         size_t extra;
-        if (b < 0x80) { cp = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-        else { out.push_back(u'\uFFFD'); ++i; continue; }
-        bool valid = true;
-        for (size_t k = 1; k <= extra; ++k) {
-            if (i + k >= size || (s[i + k] & 0xC0) != 0x80) { valid = false; break; }
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!valid || cp > 0x10FFFF) {
+        // The allowed range of the second byte narrows for E0, ED, F0 and F4.
+        uint8_t low = 0x80, high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; extra = 1; }
+        else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            extra = 2;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            extra = 3;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
             out.push_back(u'\uFFFD');
             ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= extra && i + k < size; ++k) {
+            uint8_t c = s[i + k];
+            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (k <= extra) {
+            out.push_back(u'\uFFFD');
+            i += k;  // the lead byte and the continuation bytes that fitted
             continue;
         }
         AppendUtf16(out, cp);
@@ -136,8 +163,13 @@ std::string Utf16ToLatin1(const std::u16string& text) {
 }
 
 void SetAnsiCodePage(const std::string& iconvName) {
+    // A name iconv does not know keeps the default rather than breaking every conversion.
+    std::string name = iconvName.empty() ? "CP1252" : iconvName;
+    iconv_t probe = iconv_open("UTF-16LE", name.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1)) name = "CP1252";
+    else iconv_close(probe);
     std::lock_guard<std::mutex> guard(Ansi().lock);
-    Ansi().name = iconvName.empty() ? "CP1252" : iconvName;
+    Ansi().name = name;
 }
 
 std::string AnsiCodePage() {
