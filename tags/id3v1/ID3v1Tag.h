@@ -30,6 +30,12 @@ public:
     std::u16string ID;    // three characters on disk
     std::u16string Data;
     int Index() const;
+
+    // The field as read from the file: while ID or text are unchanged their
+    // original bytes are written back, so a load and save loses nothing.
+    std::u16string LoadedID, LoadedData;
+    std::string LoadedIDBytes, LoadedDataBytes;
+    bool FromFile = false;
 };
 
 class TID3v1Tag {
@@ -90,6 +96,10 @@ public:
 private:
     int32_t FLyricsTagSize = 0;
     int64_t FFileSize = 0;
+
+    void DecodeTrailer(const uint8_t* trailer);
+    std::vector<uint8_t> BuildTrailer() const;
+    std::vector<uint8_t> BuildLyricsBlock() const;
 };
 
 // Strip the trailer and a Lyrics3 v2 block in front of it.
