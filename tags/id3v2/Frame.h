@@ -1,0 +1,79 @@
+// One ID3v2 frame: its header fields and flags, and its data (the bytes after
+// the frame header and its extra header bytes) in a memory stream.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tags/core/Stream.h"
+#include "tags/id3v2/FrameId.h"
+
+namespace velmora {
+
+class TID3v2Frames;
+
+class TID3v2Frame {
+public:
+    explicit TID3v2Frame(TID3v2Frames* parent);
+    virtual ~TID3v2Frame() = default;
+    TID3v2Frame(const TID3v2Frame&) = delete;
+    TID3v2Frame& operator=(const TID3v2Frame&) = delete;
+
+    TFrameID ID;
+    TID3v2Frames* Parent;
+    uint32_t Size = 0;     // data length as read, without the extra header bytes
+    TMemoryStream Stream;  // the frame data
+    uint16_t Flags = 0;    // the two flag bytes, big-endian, as read or as last encoded
+
+    bool TagAlterPreservation = false;
+    bool FileAlterPreservation = false;
+    bool ReadOnly = false;
+    bool Compressed = false;
+    bool Encrypted = false;
+    bool GroupingIdentity = false;
+    bool Unsynchronised = false;
+    bool DataLengthIndicator = false;
+    uint8_t GroupIdentifier = 0;
+    uint8_t EncryptionMethod = 0;
+    uint32_t DataLengthIndicatorValue = 0;  // decompressed length (or 2.4 data length indicator)
+    bool AlreadyParsed = false;             // scratch mark for callers
+
+    bool WasUnsynchronised() const { return FWasUnsynchronised; }
+    const std::vector<uint8_t>& Data() const { return Stream.Bytes(); }
+    void SetData(std::vector<uint8_t> data);
+    int Index() const;  // position in the parent's list, -1 without one
+
+    // Flags <-> the decoded booleans, per version.
+    void DecodeFlags3();
+    void EncodeFlags3();
+    void DecodeFlags4();
+    void EncodeFlags4();
+
+    // Inflates the data (a zlib stream). The output is bounded by the data
+    // length indicator when there is one and by kMaxInflatedFrameSize always.
+    // On failure the frame keeps its compressed data and flags.
+    bool DeCompress();
+    // Deflates non-empty data at the best level; the old length becomes the
+    // data length indicator.
+    bool Compress();
+
+    // Undoes unsynchronisation of a frame flagged as unsynchronised, and clears the flag.
+    bool RemoveUnsynchronisation();
+    // Unsynchronises the data of a frame not yet flagged, and sets the flag.
+    bool ApplyUnsynchronisation();
+
+    // Copies ID, size, flags, extra header bytes and data.
+    virtual bool Assign(const TID3v2Frame& source);
+    // Removes the frame from its parent and frees it: the object is gone after this.
+    bool Delete();
+    // Empties the data and resets size, flags and extra header bytes (the ID stays).
+    void Clear();
+
+    bool IsiXML() const;
+    bool IsXMP() const;
+
+protected:
+    bool FWasUnsynchronised = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,108 @@
+// Reading frames from a stream and writing them back.
+#include <algorithm>
+#include <exception>
+
+#include "tags/core/ByteReader.h"
+#include "tags/id3v2/FrameHeader.h"
+#include "tags/id3v2/Frames.h"
+
+namespace velmora {
+
+uint64_t TID3v2Frames::FullFrameSize(int frameIndex) const {
+    const TID3v2Frame* frame = Frame(frameIndex);
+    if (!frame) return 0;
+    return frame->Data().size() + ExtraBytesToWrite(*frame, Root->MajorVersion);
+}
+
+bool TID3v2Frames::LoadFrame(TStream& stream, int64_t tagEnd) {
+    const uint8_t version = Root->MajorVersion;
+    try {
+        int64_t left = std::min(tagEnd, stream.GetSize()) - stream.Position();
+        const size_t idLength = FrameIDLength(version);
+        const size_t headerLength = FrameHeaderLength(version);
+        if (left < static_cast<int64_t>(idLength)) return false;
+
+        std::vector<uint8_t> head = stream.ReadBytes(std::min<int64_t>(left, static_cast<int64_t>(headerLength)));
+        if (head.size() < idLength || !IsFrameIDChars(head.data(), idLength)) return false;  // padding
+        const int index = AddFrame(TFrameID::FromBytes(head.data(), idLength));
+        TID3v2Frame& frame = *Frames[static_cast<size_t>(index)];
+        if (head.size() < headerLength) return false;
+
+        TByteReader reader(head);
+        const TID3v2FrameHeader header = ReadFrameHeader(reader, version);
+        left -= static_cast<int64_t>(head.size());
+        frame.Flags = header.Flags;
+        if (header.Size > left) {
+            Root->FError = true;
+            return false;
+        }
+        frame.Size = header.Size;
+
+        if (frame.Size > 0) {
+            if (version == 3) frame.DecodeFlags3();
+            if (version == 4) frame.DecodeFlags4();
+            if (version < 4) frame.Unsynchronised = Root->Unsynchronised;
+
+            const size_t extra = ExtraBytesToRead(frame, version);
+            if (extra > frame.Size) {  // the flags announce more than the frame holds
+                Root->FError = true;
+                return false;
+            }
+            if (extra > 0) {
+                std::vector<uint8_t> bytes = stream.ReadBytes(static_cast<int64_t>(extra));
+                if (bytes.size() < extra) return false;
+                TByteReader extraReader(bytes);
+                ReadExtraBytes(extraReader, version, frame);
+                frame.Size -= static_cast<uint32_t>(extra);
+            }
+
+            const bool picture = frame.ID == TFrameID("APIC") || frame.ID == TFrameID("PIC");
+            if (picture && !Root->ParseCoverArts)
+                stream.Seek(frame.Size, TSeekOrigin::Current);
+            else if (!LoadFrameData(stream, index))
+                return false;
+        }
+        if (version == 2) Convertv2Tov3(index);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TID3v2Frames::LoadFrameData(TStream& stream, int frameIndex) {
+    TID3v2Frame* frame = Frame(frameIndex);
+    if (!frame) return false;
+    try {
+        std::vector<uint8_t> data = stream.ReadBytes(frame->Size);
+        const bool complete = data.size() == frame->Size;
+        frame->SetData(std::move(data));
+        return complete;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TID3v2Frames::WriteAllFrames(TStream& stream) {
+    const uint8_t version = Root->MajorVersion;
+    if (version != 3 && version != 4) return false;
+    // Every header is built before the first byte goes out, so a frame that
+    // does not fit leaves nothing half-written.
+    std::vector<std::vector<uint8_t>> headers(Frames.size());
+    for (size_t i = 0; i < Frames.size(); ++i) {
+        TID3v2Frame& frame = *Frames[i];
+        if (!frame.ID.IsValid(version) || frame.Data().empty()) continue;
+        if (!EncodeFrameHeader(frame, version, frame.Data().size(), headers[i])) return false;
+    }
+    try {
+        for (size_t i = 0; i < Frames.size(); ++i) {
+            if (headers[i].empty()) continue;
+            stream.WriteBuffer(headers[i].data(), static_cast<int64_t>(headers[i].size()));
+            stream.WriteBuffer(Frames[i]->Data().data(), static_cast<int64_t>(Frames[i]->Data().size()));
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace velmora

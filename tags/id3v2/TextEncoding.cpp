@@ -1,0 +1,98 @@
+#include "tags/id3v2/TextEncoding.h"
+
+#include "tags/core/Text.h"
+
+namespace velmora {
+
+uint8_t EncodingByteOf(TID3v2TextEncoding encoding) {
+    switch (encoding) {
+    case teUnicode: return id3v2enc::kUtf16;
+    case teUTF8: return id3v2enc::kUtf8;
+    case teANSI: return id3v2enc::kLatin1;
+    }
+    return id3v2enc::kUtf16;
+}
+
+uint8_t ReadEncodingByte(TByteReader& reader) {
+    if (reader.AtEnd()) return id3v2enc::kLatin1;
+    TByteReader peek = reader;
+    uint8_t encoding = peek.U8();
+    if (encoding > id3v2enc::kUtf8) return id3v2enc::kLatin1;
+    reader.Skip(1);
+    return encoding;
+}
+
+TID3v2TextReader::TID3v2TextReader(TByteReader& reader, uint8_t encoding, bool nativeText)
+    : FReader(reader), FEncoding(encoding > id3v2enc::kUtf8 ? id3v2enc::kLatin1 : encoding), FNativeText(nativeText) {}
+
+std::u16string TID3v2TextReader::ReadField() {
+    if (FEncoding == id3v2enc::kUtf16 || FEncoding == id3v2enc::kUtf16BE) return ReadUtf16Field();
+    return ReadSingleByteField();
+}
+
+std::u16string TID3v2TextReader::ReadSingleByteField() {
+    size_t start = FReader.Position();
+    size_t length = 0;
+    FTerminated = false;
+    while (!FReader.AtEnd()) {
+        if (FReader.U8() == 0) {
+            FTerminated = true;
+            break;
+        }
+        ++length;
+    }
+    TByteReader field = FReader;
+    field.Seek(start);
+    const uint8_t* bytes = field.Take(length);
+    if (FEncoding == id3v2enc::kUtf8) return FNativeText ? AnsiToUtf16(bytes, length) : Utf8ToUtf16(bytes, length);
+    return Latin1ToUtf16(bytes, length);
+}
+
+std::u16string TID3v2TextReader::ReadUtf16Field() {
+    bool bigEndian = FEncoding == id3v2enc::kUtf16BE;
+    if (FEncoding == id3v2enc::kUtf16) {
+        if (FReader.Matches("\xFF\xFE", 2)) {
+            FBigEndian = false;
+            FReader.Skip(2);
+        } else if (FReader.Matches("\xFE\xFF", 2)) {
+            FBigEndian = true;
+            FReader.Skip(2);
+        }
+        bigEndian = FBigEndian;
+    }
+    std::u16string text;
+    FTerminated = false;
+    while (FReader.Has(2)) {
+        char16_t unit = bigEndian ? FReader.U16BE() : FReader.U16LE();
+        if (unit == 0) {
+            FTerminated = true;
+            return text;
+        }
+        text.push_back(unit);
+    }
+    if (!FReader.AtEnd()) FReader.Skip(FReader.Left());  // half a code unit cannot be text
+    return text;
+}
+
+void PutTextField(std::vector<uint8_t>& out, const std::u16string& text, TID3v2TextEncoding encoding, bool withBOM) {
+    switch (encoding) {
+    case teUnicode:
+        if (withBOM) {
+            out.push_back(0xFF);
+            out.push_back(0xFE);
+        }
+        for (char16_t unit : text) PutU16LE(out, unit);
+        PutU16LE(out, 0);
+        return;
+    case teUTF8:
+        PutChars(out, Utf16ToUtf8(text));
+        out.push_back(0);
+        return;
+    case teANSI:
+        PutChars(out, Utf16ToAnsi(text));
+        out.push_back(0);
+        return;
+    }
+}
+
+}  // namespace velmora
