@@ -1,0 +1,128 @@
+#include "tags/id3v2/attributes/WaveAttributes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "tags/core/ByteReader.h"
+#include "tags/id3v2/attributes/ChunkWalker.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kSizePlaceholder = 0xFFFFFFFF;
+
+// The RF64 "ds64" chunk: the real sizes behind 32-bit placeholders.
+struct TDs64 {
+    bool Present = false;
+    uint64_t DataSize = 0;
+    uint64_t SampleCount = 0;
+    std::map<std::string, uint64_t> ChunkSizes;  // the optional table
+};
+
+TDs64 ReadDs64(TBlockReader& in, const TChunk& chunk) {
+    TDs64 ds64;
+    std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 4096)));
+    TByteReader reader(bytes);
+    if (!reader.Has(24)) return ds64;
+    ds64.Present = true;
+    reader.Skip(8);  // RIFF size
+    ds64.DataSize = reader.U64LE();
+    ds64.SampleCount = reader.U64LE();
+    if (!reader.Has(4)) return ds64;
+    uint32_t entries = reader.U32LE();
+    for (uint32_t i = 0; i < entries && reader.Has(12); ++i) {
+        std::string id = reader.Chars(4);
+        ds64.ChunkSizes[id] = reader.U64LE();
+    }
+    return ds64;
+}
+
+void ReadFmt(TBlockReader& in, const TChunk& chunk, TWaveFmt& fmt) {
+    std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 40)));
+    if (bytes.size() < 16) return;  // too short to describe any format
+    TByteReader reader(bytes);
+    fmt = TWaveFmt{};
+    fmt.fmtSize = static_cast<uint32_t>(std::min<uint64_t>(chunk.DeclaredSize, UINT32_MAX));
+    fmt.FormatTag = reader.U16LE();
+    fmt.Channels = reader.U16LE();
+    fmt.SamplesPerSec = reader.U32LE();
+    fmt.AvgBytesPerSec = reader.U32LE();
+    fmt.BlockAlign = reader.U16LE();
+    fmt.BitsPerSample = reader.U16LE();
+    if (fmt.FormatTag != kWaveFormatExtensible || !reader.Has(24)) return;
+    fmt.cbSize = reader.U16LE();
+    fmt.ValidBitsPerSample = reader.U16LE();
+    fmt.ChannelMask = reader.U32LE();
+    std::memcpy(fmt.SubFormat, reader.Take(16), 16);
+}
+
+// PCM, float and the G.711 laws store one sample frame per block, so their
+// data size gives the sample count; other formats pack many samples per block
+// and state the count in a fact chunk.
+bool OneFramePerBlock(const TWaveFmt& fmt) {
+    uint16_t tag = fmt.FormatTag;
+    if (tag == kWaveFormatExtensible) tag = static_cast<uint16_t>(fmt.SubFormat[0] | (fmt.SubFormat[1] << 8));
+    return tag == 1 || tag == 3 || tag == 6 || tag == 7;
+}
+
+}  // namespace
+
+TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt) {
+    fmt = TWaveFmt{};
+    TStreamTiming timing;
+    bool rf64 = in.Matches(start, "RF64");
+    if (!(rf64 || in.Matches(start, "RIFF")) || !in.Matches(start + 8, "WAVE")) return timing;
+
+    TDs64 ds64;
+    bool haveFmt = false;
+    bool haveData = false;
+    int64_t dataSize = 0;
+    bool haveFact = false;
+    uint32_t factSamples = 0;
+    // The RIFF size is often wrong in files written while recording: bound the
+    // walk by the bytes present instead.
+    WalkChunks(
+        in, start + 12, in.Size(), TChunkLayout::RIFF,
+        [&](const TChunk& chunk) {
+            if (rf64 && chunk.ID == "ds64") {
+                ds64 = ReadDs64(in, chunk);
+            } else if (chunk.ID == "fmt ") {
+                ReadFmt(in, chunk, fmt);
+                haveFmt = fmt.fmtSize != 0;
+            } else if (chunk.ID == "fact") {
+                std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 4)));
+                haveFact = bytes.size() == 4;
+                if (haveFact) factSamples = TByteReader(bytes).U32LE();
+            } else if (chunk.ID == "data") {
+                haveData = true;
+                dataSize = chunk.Size;
+            }
+            bool needFact = haveFmt && !OneFramePerBlock(fmt) && !haveFact;
+            return !(haveFmt && haveData && !needFact);
+        },
+        [&](const TChunk& chunk) -> uint64_t {
+            if (!rf64 || chunk.DeclaredSize != kSizePlaceholder || !ds64.Present) return chunk.DeclaredSize;
+            if (chunk.ID == "data") return ds64.DataSize;
+            auto entry = ds64.ChunkSizes.find(chunk.ID);
+            return entry != ds64.ChunkSizes.end() ? entry->second : chunk.DeclaredSize;
+        });
+    if (!haveFmt) return timing;
+
+    const bool framesInData = OneFramePerBlock(fmt) && haveData && fmt.BlockAlign > 0;
+    if (rf64 && ds64.SampleCount > 0) {
+        timing.SampleCount = static_cast<int64_t>(std::min<uint64_t>(ds64.SampleCount, INT64_MAX));
+        // Never more frames than the data chunk really holds.
+        if (framesInData) timing.SampleCount = std::min<int64_t>(timing.SampleCount, dataSize / fmt.BlockAlign);
+    } else if (!OneFramePerBlock(fmt) && haveFact) {
+        timing.SampleCount = factSamples;
+    } else if (haveData && fmt.BlockAlign > 0) {
+        timing.SampleCount = dataSize / fmt.BlockAlign;
+    }
+    if (fmt.SamplesPerSec > 0) timing.PlayTime = static_cast<double>(timing.SampleCount) / fmt.SamplesPerSec;
+    timing.BitRate = fmt.AvgBytesPerSec / 125;
+    return timing;
+}
+
+}  // namespace velmora
