@@ -198,8 +198,14 @@ TCoverArt* TTags::AddCoverArt(const std::u16string& name, TStream& stream, const
     if (picture == nullptr) return nullptr;
     picture->MIMEType = mimeType;
     picture->PictureFormat = PictureFormatFromMIMEType(mimeType);
-    stream.SetPosition(0);
-    picture->Stream.CopyFrom(stream, -1);
+    try {
+        stream.SetPosition(0);
+        picture->Stream.CopyFrom(stream, -1);
+    } catch (...) {
+        // A picture cut short by a read error must not stay behind to be saved.
+        CoverArts.pop_back();
+        throw;
+    }
     return picture;
 }
 

@@ -287,6 +287,22 @@ TEST_F(TagsList, PicturesFromStreamsAreCopiedWhole) {
     EXPECT_EQ(Tags.CoverArtCount(), 1);
 }
 
+// A stream whose reads fail after its first bytes, as a failing disk would.
+class TFailingStream : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    int32_t Read(void* buffer, int32_t count) override {
+        if (Position() > 0) throw EStreamError("read error");
+        return TMemoryStream::Read(buffer, std::min(count, 2));
+    }
+};
+
+TEST_F(TagsList, APictureWhoseStreamFailsIsNotAdded) {
+    TFailingStream source(testing::Bytes("\xFF\xD8 and more"));
+    EXPECT_THROW(Tags.AddCoverArt(u"Cover art 1", source, u"image/jpeg"), EStreamError);
+    EXPECT_EQ(Tags.CoverArtCount(), 0);
+}
+
 TEST_F(TagsList, AssignCopiesItemsPicturesAndOnlyTheLoadedFormats) {
     TScratchFolder folder;
     testing::WriteFile(folder.Path("a.mp3"), "x");
