@@ -174,7 +174,7 @@ TEST(ID3v1Interop, SaveKeepsTheLyrics3BlockAndRefreshesItsExtendedFields) {
 
     // Same length as the old extended title: ffmpeg decodes the bytes between the
     // last frame and the trailer as one more frame, so its MD5 depends on their count.
-    const std::string newTitle = "Replacement Title Of The Same Length, Exactly!";
+    const std::string newTitle = "Replacement Title With Exactly The Same Length";
     ASSERT_EQ(newTitle.size(), kLongTitle.size());
     TTags tags;
     ASSERT_EQ(tags.LoadFromFile(file), 0);
