@@ -1,0 +1,20 @@
+#include "app/services/FileIdentity.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+namespace corvane {
+
+TFileIdentity FileIdentityOf(const QString& fileName) {
+    struct stat info {};
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &info) != 0) return {};
+    TFileIdentity identity;
+    identity.Device = static_cast<quint64>(info.st_dev);
+    identity.Inode = static_cast<quint64>(info.st_ino);
+    identity.Size = static_cast<qint64>(info.st_size);
+    identity.ModifiedNs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+}  // namespace corvane

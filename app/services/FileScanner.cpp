@@ -1,0 +1,114 @@
+#include "app/services/FileScanner.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "app/services/TextRules.h"
+
+namespace corvane {
+
+namespace {
+
+// Enough to keep the owner busy without holding a whole disk in memory.
+constexpr size_t kMaxPending = 64;
+
+}  // namespace
+
+TFileScanner::TFileScanner(const QString& root, QObject* parent) : QObject(parent), FRoot(QDir::cleanPath(root)) {}
+
+TFileScanner::~TFileScanner() { Cancel(); }
+
+bool TFileScanner::IsSupportedFile(const QString& fileName) {
+    static const QString kExtensions[] = {QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
+                                          QStringLiteral(".ape"), QStringLiteral(".m4a"),  QStringLiteral(".wma"),
+                                          QStringLiteral(".wav")};
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || fileName.indexOf(u'/', dot) >= 0) return false;
+    const QString extension = AsciiLowerCase(fileName.mid(dot));
+    for (const QString& supported : kExtensions)
+        if (extension == supported) return true;
+    return false;
+}
+
+void TFileScanner::Start() {
+    if (FWorker.joinable() || FCancelled) return;
+    FWorker = std::thread([this] {
+        Walk(FRoot);
+        WalkDone();
+    });
+}
+
+void TFileScanner::Cancel() {
+    {
+        std::lock_guard lock(FMutex);
+        FCancelled = true;
+        FPending.clear();
+    }
+    FRoom.notify_all();
+    if (FWorker.joinable()) FWorker.join();
+}
+
+// Depth first, each sub-folder where it is met, in the file system's order.
+// Symbolic links to folders are not followed, so a link loop cannot trap the walk.
+void TFileScanner::Walk(const QString& folder) {
+    if (FCancelled) return;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        if (FCancelled) return;
+        const QString path = entries.next();
+        const QFileInfo info = entries.fileInfo();
+        if (info.isDir()) {
+            if (!info.isSymLink()) Walk(path);
+        } else if (info.isFile() && IsSupportedFile(info.fileName())) {
+            if (!Offer(path)) return;
+        }
+    }
+}
+
+bool TFileScanner::Offer(const QString& fileName) {
+    std::unique_lock lock(FMutex);
+    FRoom.wait(lock, [this] { return FCancelled || FPending.size() < kMaxPending; });
+    if (FCancelled) return false;
+    FPending.push_back(fileName);
+    ScheduleDelivery();
+    return true;
+}
+
+void TFileScanner::WalkDone() {
+    std::lock_guard lock(FMutex);
+    FWalkDone = true;
+    ScheduleDelivery();
+}
+
+void TFileScanner::ScheduleDelivery() {
+    if (FDeliveryScheduled || FCancelled) return;
+    FDeliveryScheduled = true;
+    // Queued to this object: dropped by Qt if the scanner is destroyed first.
+    QMetaObject::invokeMethod(this, &TFileScanner::Deliver, Qt::QueuedConnection);
+}
+
+void TFileScanner::Deliver() {
+    QString fileName;
+    bool finished = false;
+    {
+        std::lock_guard lock(FMutex);
+        FDeliveryScheduled = false;
+        if (FCancelled || FFinished) return;
+        if (!FPending.empty()) {
+            fileName = FPending.front();
+            FPending.pop_front();
+            // Another turn for the next file, or for Finished once the walk is over;
+            // otherwise the worker schedules when it finds the next file.
+            if (!FPending.empty() || FWalkDone) ScheduleDelivery();
+        } else if (FWalkDone) {
+            finished = FFinished = true;
+        }
+    }
+    FRoom.notify_one();
+    // A receiver may cancel or even delete the scanner: nothing is touched after emitting.
+    if (!fileName.isNull()) emit FileFound(fileName);
+    else if (finished) emit Finished();
+}
+
+}  // namespace corvane

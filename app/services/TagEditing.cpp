@@ -1,0 +1,90 @@
+#include "app/services/TagEditing.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/services/TextRules.h"
+#include "tags/core/TagItem.h"
+
+namespace corvane {
+
+TEditorView ViewOfRecords(const QList<TAudioTag>& records) {
+    TEditorView view;
+    if (records.isEmpty()) return view;
+    view.Kind = records.size() == 1 ? TSelectionKind::Single : TSelectionKind::Multiple;
+    for (TTagField field : kTagFields) {
+        TFieldView& shown = view.Fields[static_cast<int>(field)];
+        const QString& first = records.first().Field(field);
+        bool allSame = true;
+        for (const TAudioTag& tag : records) {
+            const QString& value = tag.Field(field);
+            if (!SameTextAscii(value, first)) allSame = false;
+            if (TagFieldInfo(field).MultiLine || value.isEmpty()) continue;
+            bool listed = false;
+            for (const QString& choice : shown.Choices)
+                if (choice.compare(value, Qt::CaseInsensitive) == 0) listed = true;
+            if (!listed) shown.Choices.append(value);
+        }
+        shown.Text = allSame ? first : kKeepText;
+    }
+    if (view.Kind == TSelectionKind::Single) {
+        view.CoverData = records.first().CoverData;
+        view.CoverMime = records.first().CoverMime;
+        view.CurrentFile = records.first().FileName;
+    }
+    return view;
+}
+
+bool ReadCoverFile(const QString& fileName, TCoverEdit& cover, QString& error) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (data.isEmpty()) {
+        error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("The picture file is empty.");
+        return false;
+    }
+    QString mime = QString::fromStdU16String(velmora::MIMETypeFromSignature(
+        reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())));
+    if (mime.isEmpty()) {
+        const QString extension = AsciiLowerCase(QFileInfo(fileName).suffix());
+        if (extension == u"jpg" || extension == u"jpeg") mime = QStringLiteral("image/jpeg");
+        else if (extension == u"png") mime = QStringLiteral("image/png");
+        else if (extension == u"bmp") mime = QStringLiteral("image/bmp");
+    }
+    if (mime.isEmpty()) {
+        error = QStringLiteral("Not a JPEG, PNG or BMP picture.");
+        return false;
+    }
+    cover.Kind = TCoverEdit::Replaced;
+    cover.Data = data;
+    cover.Mime = mime;
+    return true;
+}
+
+bool ApplyEditorValues(TAudioTag& tag, const TEditorValues& values, const TCoverEdit& cover) {
+    for (TTagField field : kTagFields) {
+        const QString& text = values[static_cast<int>(field)];
+        if (text == kKeepText) continue;
+        QString& value = tag.Field(field);
+        // Only a real change counts: a record that could not be read shows
+        // empty editors, and those must not empty the file's fields.
+        if (value == text) continue;
+        value = text;
+        tag.ChangedFields |= FieldBit(field);
+    }
+    if (cover.Kind == TCoverEdit::Replaced) {
+        tag.CoverData = cover.Data;
+        tag.CoverMime = cover.Mime;
+        tag.CoverChanged = true;
+    } else if (cover.Kind == TCoverEdit::Cleared) {
+        tag.CoverData.clear();
+        tag.CoverMime.clear();
+        tag.CoverChanged = true;
+    }
+    return tag.Loaded || tag.ChangedFields != 0 || tag.CoverChanged;
+}
+
+}  // namespace corvane
