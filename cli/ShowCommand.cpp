@@ -109,22 +109,21 @@ void PrintJson(const std::string& fileName, TAudioFormat format, const TTags& ta
     std::printf("%s\n", json.Text().c_str());
 }
 
-// Text for a terminal: other control characters in caret notation, so that a
-// tag cannot drive the terminal.
+// Text for a terminal: control characters in caret notation (C1 controls as
+// U+FFFD), so that a tag cannot drive the terminal.
 std::string Printable(const std::u16string& text) {
-    std::string out;
-    for (char c : Utf16ToUtf8(text)) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && c != '\t') {
-            out.push_back('^');
-            out.push_back(static_cast<char>(byte + 0x40));
-        } else if (byte == 0x7F) {
-            out += "^?";
+    std::u16string shown;
+    for (char16_t c : text) {
+        if ((c < 0x20 && c != u'\t') || c == 0x7F) {
+            shown.push_back(u'^');
+            shown.push_back(c == 0x7F ? u'?' : static_cast<char16_t>(c + 0x40));
+        } else if (c >= 0x80 && c <= 0x9F) {
+            shown.push_back(u'\uFFFD');
         } else {
-            out.push_back(c);
+            shown.push_back(c);
         }
     }
-    return out;
+    return Utf16ToUtf8(shown);
 }
 
 // "label = value", further lines of the value indented below its first one.

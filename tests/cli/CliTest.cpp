@@ -253,8 +253,18 @@ TEST_F(CliTest, EmptyAndNoiseFilesNeverCrash) {
             EXPECT_NE(set.Err.find("velmora: " + file + ": cannot save tags: "), std::string::npos) << set.Err;
             EXPECT_EQ(ReadAll(file), content);
         }
+    }
+}
+
+// Stripping every format from a file that has none is not a failure: the file
+// ends up as asked, untouched.
+TEST_F(CliTest, RemovingFromAnUntaggedFileSucceeds) {
+    for (const std::vector<uint8_t>& content : {std::vector<uint8_t>(), FakeMpegAudio()}) {
+        SCOPED_TRACE(content.size());
+        std::string file = FileOf("untagged.mp3", content);
         TRun remove = RunCli({"remove", file});
         EXPECT_EQ(remove.Status, 0) << remove.Err;
+        EXPECT_EQ(ReadAll(file), content);
     }
 }
 
