@@ -238,8 +238,9 @@ int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
             int code = removeOne(*binding);
             if (code != result::kUnexpected && code != result::kWrongKind) outcome.Add(code);
         }
+        // Nothing recorded means no format had anything to strip: success.
         int code = outcome.Result();
-        return IsFailure(code) ? code : result::kSuccess;
+        return code != result::kUnexpected && IsFailure(code) ? code : result::kSuccess;
     }
     if (tagType < ttAPEv2 || tagType > ttWMA) return result::kUnexpected;
     const TFormatBinding* binding = FormatBinding(tagType);
