@@ -158,6 +158,7 @@ int TID3v1Tag::LoadFromStream(TStream& stream) {
 }
 
 int TID3v1Tag::LoadFromMemory(const void* address) {
+    Clear();
     if (address == nullptr) return id3v1result::kNoTag;
     TMemoryStream stream(std::vector<uint8_t>(static_cast<const uint8_t*>(address),
                                               static_cast<const uint8_t*>(address) + kTrailerSize));
