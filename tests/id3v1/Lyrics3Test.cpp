@@ -2,6 +2,8 @@
 // hostile sizes and removal.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tags/id3v1/ID3v1Tag.h"
 #include "tests/id3v1/ID3v1TestData.h"
 
@@ -21,6 +23,10 @@ std::string Fields() {
 
 TTrailer TrailerForFields() {
     return {"Plain Title", kLatin1Artist.substr(0, 30), kLongAlbum.substr(0, 30), "2001", "c", 3, 17};
+}
+
+TBytes Head(const TBytes& bytes, size_t size) {
+    return TBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
 }
 
 TBytes TaggedFile() { return Join({Audio(200), Block(Fields()), TrailerForFields().Bytes()}); }
@@ -171,6 +177,33 @@ TEST(Lyrics3, HostileBlocksAreIgnoredWithoutHarm) {
         TMemoryStream removal(file);
         ASSERT_EQ(ID3v1RemoveFromStream(removal), 0);
         EXPECT_EQ(removal.Bytes(), c.markersValid ? audio : Join({audio, c.block}));
+    }
+}
+
+TEST(Lyrics3, RandomlyDamagedBlocksNeverReachTheBytesInFront) {
+    const TBytes front = Join({Audio(100), B("APETAGEX"), Audio(24)});
+    const TBytes block = Block(Fields());
+    const TBytes trailer = TrailerForFields().Bytes();
+    std::mt19937 random(20240501);
+    for (int round = 0; round < 400; ++round) {
+        TBytes damaged = block;
+        for (int i = 0, n = 1 + round % 4; i < n; ++i) {
+            // Damage the places that hold sizes more often than the data.
+            size_t at = round % 2 ? damaged.size() - 15 + random() % 6 : random() % damaged.size();
+            damaged[at] = static_cast<uint8_t>(round % 3 ? '0' + random() % 10 : random() % 256);
+        }
+        SCOPED_TRACE(Str(damaged));
+        TMemoryStream stream(Join({front, damaged, trailer}));
+        TID3v1Tag tag;
+        ASSERT_EQ(tag.LoadFromStream(stream), 0);
+        tag.Title = U("Changed");
+        ASSERT_EQ(tag.SaveToStream(stream, !tag.LyricsFrames.empty()), 0);
+        ASSERT_EQ(Head(stream.Bytes(), front.size()), front);
+        TID3v1Tag reloaded;
+        ASSERT_EQ(reloaded.LoadFromStream(stream), 0);
+        EXPECT_EQ(reloaded.Title.substr(0, 7), u"Changed");
+        ASSERT_EQ(ID3v1RemoveFromStream(stream), 0);
+        ASSERT_EQ(Head(stream.Bytes(), front.size()), front);
     }
 }
 
