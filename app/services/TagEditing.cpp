@@ -1,7 +1,8 @@
 #include "app/services/TagEditing.h"
 
+#include <algorithm>
+
 #include <QFile>
-#include <QFileInfo>
 
 #include "app/services/TextRules.h"
 #include "tags/core/TagItem.h"
@@ -46,16 +47,14 @@ bool ReadCoverFile(const QString& fileName, TCoverEdit& cover, QString& error) {
         error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("The picture file is empty.");
         return false;
     }
-    QString mime = QString::fromStdU16String(velmora::MIMETypeFromSignature(
+    // The content decides, as it does for whoever reads the tag later: a
+    // BMP stays "image/bmp" and a file that is no picture is refused.
+    const QString mime = QString::fromStdU16String(velmora::MIMETypeFromSignature(
         reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())));
-    if (mime.isEmpty()) {
-        const QString extension = AsciiLowerCase(QFileInfo(fileName).suffix());
-        if (extension == u"jpg" || extension == u"jpeg") mime = QStringLiteral("image/jpeg");
-        else if (extension == u"png") mime = QStringLiteral("image/png");
-        else if (extension == u"bmp") mime = QStringLiteral("image/bmp");
-    }
-    if (mime.isEmpty()) {
-        error = QStringLiteral("Not a JPEG, PNG or BMP picture.");
+    static const QString kShown[] = {QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                                     QStringLiteral("image/bmp"), QStringLiteral("image/gif")};
+    if (std::find(std::begin(kShown), std::end(kShown), mime) == std::end(kShown)) {
+        error = QStringLiteral("Not a JPEG, PNG, BMP or GIF picture.");
         return false;
     }
     cover.Kind = TCoverEdit::Replaced;

@@ -47,7 +47,7 @@ struct TCoverEdit {
 };
 
 // Reads a picture file for the cover box: its bytes unchanged and its MIME type
-// from its content (by extension when the content is not recognised).
+// from its content (JPEG, PNG, BMP or GIF; anything else is refused).
 bool ReadCoverFile(const QString& fileName, TCoverEdit& cover, QString& error);
 
 // Applies the editors and the cover box to one record; marks changed fields.
