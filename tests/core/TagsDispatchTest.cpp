@@ -329,6 +329,13 @@ TEST_F(TagsDispatch, AutomaticRemovalAsksEveryFormatAndReportsRealFailures) {
     EXPECT_EQ(Calls("remove"), (TCallLog{"remove ttAPEv2", "remove ttFlac", "remove ttID3v1", "remove ttID3v2",
                                          "remove ttMP4", "remove ttOpusVorbis", "remove ttWAV"}));
 
+    // A file without any tag: every format answers "no tag" in its own way.
+    for (TFakeBinding* fake : {&APEv2, &Flac, &ID3v1, &ID3v2, &MP4, &Ogg, &WAV}) fake->RemoveCode = 0xFFFF;
+    EXPECT_EQ(Tags.RemoveTagFromFile(file), 0);
+    APEv2.RemoveCode = 1;
+    Flac.RemoveCode = 8;
+    MP4.RemoveCode = WAV.RemoveCode = 9;
+
     // A real failure is reported, and the formats after it are still asked.
     ID3v2.RemoveCode = 6;
     WAV.RemoveCode = 5;
