@@ -11,6 +11,16 @@ namespace velmora {
 
 namespace {
 
+// Writers disagree on whether a stated data length is syncsafe (eyeD3 writes
+// 2.4 lengths plain), so the bound takes the larger reading of the same bytes.
+// The absolute cap holds either way.
+uint64_t DataLengthBound(uint32_t value) {
+    if (value > 0x0FFFFFFF) return value;
+    uint64_t plain = 0;
+    for (int shift = 21; shift >= 0; shift -= 7) plain = (plain << 8) | ((value >> shift) & 0x7F);
+    return std::max<uint64_t>(value, plain);
+}
+
 bool StartsWith(const std::vector<uint8_t>& data, const char* prefix, size_t length) {
     return data.size() >= length && std::memcmp(data.data(), prefix, length) == 0;
 }
@@ -68,10 +78,10 @@ void TID3v2Frame::EncodeFlags4() {
 bool TID3v2Frame::DeCompress() {
     // Encrypted data is no zlib stream until decrypted, which is not done here.
     if (Encrypted || Data().size() <= 4) return false;
-    size_t limit = kMaxInflatedFrameSize;
-    if (DataLengthIndicator) limit = std::min<size_t>(limit, DataLengthIndicatorValue);
+    uint64_t limit = kMaxInflatedFrameSize;
+    if (DataLengthIndicator) limit = std::min(limit, DataLengthBound(DataLengthIndicatorValue));
     std::vector<uint8_t> inflated;
-    if (ZlibInflate(Data().data(), Data().size(), limit, inflated) != TInflateResult::Ok) return false;
+    if (ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), inflated) != TInflateResult::Ok) return false;
     SetData(std::move(inflated));
     Compressed = false;
     DataLengthIndicator = false;

@@ -49,7 +49,12 @@ void ReadExtraBytes(TByteReader& reader, uint8_t majorVersion, TID3v2Frame& fram
     } else if (majorVersion == 4) {
         if (frame.GroupingIdentity) frame.GroupIdentifier = reader.U8();
         if (frame.Encrypted) frame.EncryptionMethod = reader.U8();
-        if (frame.DataLengthIndicator) frame.DataLengthIndicatorValue = reader.SyncSafe32();
+        if (frame.DataLengthIndicator) {
+            // Bytes with a top bit set are no syncsafe integer: some writers state the length plain.
+            TByteReader peek = reader;
+            const uint32_t plain = peek.U32BE();
+            frame.DataLengthIndicatorValue = (plain & 0x80808080) ? reader.U32BE() : reader.SyncSafe32();
+        }
     }
 }
 

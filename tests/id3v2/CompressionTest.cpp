@@ -90,7 +90,7 @@ TEST(ID3v2Compression, InflationStopsAtTheStatedLength) {
     TID3v2Frame& f = *frames.AddFrameEx("TIT2");
     f.SetData(packed);
     f.Compressed = f.DataLengthIndicator = true;
-    f.DataLengthIndicatorValue = 999;
+    f.DataLengthIndicatorValue = 100;  // below 128 its syncsafe and plain readings agree
     EXPECT_FALSE(f.DeCompress());
     EXPECT_EQ(f.Data(), packed);
     EXPECT_TRUE(f.Compressed);

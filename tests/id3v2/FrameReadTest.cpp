@@ -56,6 +56,8 @@ TEST(ID3v2FrameRead, HandBuiltFramesOfEachVersion) {
         {"2.4 every flag, extra bytes in 2.4 order", 4, false,
          Bytes("TIT2\x00\x00\x00\x09\x70\x4F\x07\x81\x00\x00\x01\x00" "abc"s), "TIT2", Bytes("abc"), 0x704F,
          "TFRCEGUD", 7, 0x81, 128},
+        {"2.4 data length stated plain, not syncsafe", 4, false,
+         Bytes("TIT2\x00\x00\x00\x06\x00\x09\x00\x00\x00\xC8zz"s), "TIT2", Bytes("zz"), 0x0009, "CD", 0, 0, 200},
         {"2.4 unsynchronised frame", 4, false, Bytes("TIT2\x00\x00\x00\x03\x00\x02\xFF\x00\xE0"s), "TIT2",
          Bytes("\xFF\x00\xE0"s), 0x0002, "U"},
         {"2.4 ignores the tag's flag", 4, true, Bytes("TIT2\x00\x00\x00\x01\x00\x00\x41"s), "TIT2", Bytes("A"), 0, ""},
