@@ -15,7 +15,7 @@ constexpr size_t kCommonSize = 18;  // channels, frames, sample size, rate
 
 bool ReadCommon(TBlockReader& in, const TChunk& chunk, bool aifc, TAIFFInformation& info) {
     // The AIFC name is at most 255 bytes after a length byte.
-    std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 18 + 4 + 256)));
+    std::vector<uint8_t> bytes = ChunkBytes(in, chunk, kCommonSize + 4 + 256);
     if (bytes.size() < kCommonSize) return false;
     TByteReader reader(bytes);
     info.Channels = reader.U16BE();

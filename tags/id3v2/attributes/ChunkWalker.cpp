@@ -12,6 +12,10 @@ int64_t BoundedEnd(int64_t bodyStart, uint64_t size, int64_t limit) {
     return bodyStart + static_cast<int64_t>(size);
 }
 
+std::vector<uint8_t> ChunkBytes(TBlockReader& in, const TChunk& chunk, size_t most) {
+    return in.Bytes(chunk.Body, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(chunk.Size), most)));
+}
+
 void WalkChunks(TBlockReader& in, int64_t from, int64_t end, TChunkLayout layout,
                 const std::function<bool(const TChunk&)>& visit,
                 const std::function<uint64_t(const TChunk&)>& resolveSize) {

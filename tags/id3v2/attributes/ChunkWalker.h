@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tags/id3v2/attributes/BlockReader.h"
 
@@ -31,6 +32,9 @@ constexpr int kMaxChunksWalked = 4096;
 void WalkChunks(TBlockReader& in, int64_t from, int64_t end, TChunkLayout layout,
                 const std::function<bool(const TChunk&)>& visit,
                 const std::function<uint64_t(const TChunk&)>& resolveSize = {});
+
+// Up to `most` bytes from the start of the chunk's data, as far as it is present.
+std::vector<uint8_t> ChunkBytes(TBlockReader& in, const TChunk& chunk, size_t most);
 
 // The end of a list whose header declares `size` bytes after `bodyStart`,
 // bounded by `limit` without overflow.

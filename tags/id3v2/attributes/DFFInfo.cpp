@@ -60,12 +60,11 @@ bool TDFFInfo::LoadFromStream(TBlockReader& in, int64_t start) {
     bool compressed = false;
     WalkChunks(in, start + kFormHeader, formEnd, TChunkLayout::DSDIFF, [&](const TChunk& chunk) {
         if (chunk.ID == "FVER") {
-            FormatVersion = VersionText(in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 4))));
+            FormatVersion = VersionText(ChunkBytes(in, chunk, 4));
         } else if (chunk.ID == "PROP" && in.Matches(chunk.Body, "SND ") && chunk.Size >= 4) {
             haveProperties = true;
             WalkChunks(in, chunk.Body + 4, chunk.Body + chunk.Size, TChunkLayout::DSDIFF, [&](const TChunk& property) {
-                std::vector<uint8_t> bytes =
-                    in.Bytes(property.Body, static_cast<size_t>(std::min<int64_t>(property.Size, 4)));
+                std::vector<uint8_t> bytes = ChunkBytes(in, property, 4);
                 TByteReader reader(bytes);
                 if (property.ID == "FS  " && reader.Has(4)) SampleRate = reader.U32BE();
                 if (property.ID == "CHNL" && reader.Has(2)) ChannelNumber = reader.U16BE();
@@ -83,7 +82,7 @@ bool TDFFInfo::LoadFromStream(TBlockReader& in, int64_t start) {
             int seen = 0;
             WalkChunks(in, chunk.Body, chunk.Body + chunk.Size, TChunkLayout::DSDIFF, [&](const TChunk& part) {
                 if (part.ID == "FRTE") {
-                    std::vector<uint8_t> bytes = in.Bytes(part.Body, static_cast<size_t>(std::min<int64_t>(part.Size, 6)));
+                    std::vector<uint8_t> bytes = ChunkBytes(in, part, 6);
                     if (bytes.size() == 6) {
                         TByteReader reader(bytes);
                         DSTFramesCount = reader.U32BE();

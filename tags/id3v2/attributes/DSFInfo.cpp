@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 constexpr uint64_t kDSDChunkMinimum = 28;  // ID, size, file size, metadata offset
-constexpr size_t kFmtFields = 12 + 40;     // header and the fields up to the block size
+constexpr size_t kFmtFields = 12 + 36;     // header and the fields through the block size
 
 }  // namespace
 
@@ -24,8 +24,8 @@ bool TDSFInfo::LoadFromStream(TBlockReader& in, int64_t start) {
     std::vector<uint8_t> head = in.Bytes(start, 12);
     if (head.size() != 12 || !in.Matches(start, "DSD ")) return false;
     uint64_t dsdSize = TByteReader(head.data() + 4, 8).U64LE();
+    if (dsdSize < kDSDChunkMinimum || dsdSize >= static_cast<uint64_t>(in.Size() - start)) return false;
     dsdSize += dsdSize & 1;
-    if (dsdSize < kDSDChunkMinimum || dsdSize > static_cast<uint64_t>(in.Size() - start)) return false;
 
     int64_t fmtStart = start + static_cast<int64_t>(dsdSize);
     std::vector<uint8_t> bytes = in.Bytes(fmtStart, kFmtFields);

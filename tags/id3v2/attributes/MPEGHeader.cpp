@@ -38,6 +38,8 @@ uint32_t FrameSizeOf(const TMPEGHeader& info) {
 }
 
 // The LAME extension that follows the Xing/Info fields.
+constexpr size_t kLameExtensionSize = 36;
+
 void ReadLameExtension(TByteReader& in, TMPEGHeader& info) {
     const uint8_t* version = in.Take(9);
     size_t length = 0;
@@ -65,8 +67,7 @@ void ReadLameExtension(TByteReader& in, TMPEGHeader& info) {
     info.CRC16OfInfoTag = in.U16LE();
 }
 
-// A Xing or Info header at in's position; the LAME extension is read as far
-// as the frame holds it.
+// A Xing or Info header at in's position, with the LAME extension when the frame holds it.
 void ReadXing(TByteReader& in, TMPEGHeader& info) {
     bool xing = in.Matches("Xing", 4);
     in.Skip(4);
@@ -78,7 +79,8 @@ void ReadXing(TByteReader& in, TMPEGHeader& info) {
     if (flags & 0x2) info.Bytes = in.U32BE();
     if (flags & 0x4) in.Skip(100);
     if (flags & 0x8) info.Quality = in.U32BE();
-    ReadLameExtension(in, info);
+    // All or nothing: a frame too short for the whole extension holds none of it.
+    if (in.Has(kLameExtensionSize)) ReadLameExtension(in, info);
 }
 
 void ReadVBRI(TByteReader& in, TMPEGHeader& info) {

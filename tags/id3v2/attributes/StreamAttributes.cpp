@@ -22,11 +22,12 @@ void Analyse(TBlockReader& in, int64_t start, const TID3v2HostLayout& layout, TI
     case sftWAVE:
     case sftRF64: timing = ReadWaveAttributes(in, start, result.WAVInfo); break;
     case sftAIFF: timing = ReadAIFFAttributes(in, start, result.AIFFInfo); break;
-    case sftDSF:
+    case sftDSF: {
         result.DSFInfo.LoadFromStream(in, start);
-        timing = {result.DSFInfo.PlayTime, static_cast<int64_t>(std::min<uint64_t>(result.DSFInfo.SampleCount, INT64_MAX)),
-                  result.DSFInfo.BitRate()};
+        const TDSFInfo& dsf = result.DSFInfo;
+        timing = {dsf.PlayTime, static_cast<int64_t>(std::min<uint64_t>(dsf.SampleCount, INT64_MAX)), dsf.BitRate()};
         break;
+    }
     case sftDFF:
         result.DFFInfo.LoadFromStream(in, start);
         timing = {result.DFFInfo.PlayTime, result.DFFInfo.SampleCount, result.DFFInfo.BitRate};

@@ -23,7 +23,7 @@ struct TDs64 {
 
 TDs64 ReadDs64(TBlockReader& in, const TChunk& chunk) {
     TDs64 ds64;
-    std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 4096)));
+    std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 4096);
     TByteReader reader(bytes);
     if (!reader.Has(24)) return ds64;
     ds64.Present = true;
@@ -40,7 +40,7 @@ TDs64 ReadDs64(TBlockReader& in, const TChunk& chunk) {
 }
 
 void ReadFmt(TBlockReader& in, const TChunk& chunk, TWaveFmt& fmt) {
-    std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 40)));
+    std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 40);
     if (bytes.size() < 16) return;  // too short to describe any format
     TByteReader reader(bytes);
     fmt = TWaveFmt{};
@@ -92,7 +92,7 @@ TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt)
                 ReadFmt(in, chunk, fmt);
                 haveFmt = fmt.fmtSize != 0;
             } else if (chunk.ID == "fact") {
-                std::vector<uint8_t> bytes = in.Bytes(chunk.Body, static_cast<size_t>(std::min<int64_t>(chunk.Size, 4)));
+                std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 4);
                 haveFact = bytes.size() == 4;
                 if (haveFact) factSamples = TByteReader(bytes).U32LE();
             } else if (chunk.ID == "data") {
@@ -108,16 +108,17 @@ TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt)
             auto entry = ds64.ChunkSizes.find(chunk.ID);
             return entry != ds64.ChunkSizes.end() ? entry->second : chunk.DeclaredSize;
         });
-    if (!haveFmt) return timing;
+    // Without a data chunk the file holds no samples, whatever ds64 or fact claim.
+    if (!haveFmt || !haveData) return timing;
 
-    const bool framesInData = OneFramePerBlock(fmt) && haveData && fmt.BlockAlign > 0;
+    const bool framesInData = OneFramePerBlock(fmt) && fmt.BlockAlign > 0;
     if (rf64 && ds64.SampleCount > 0) {
         timing.SampleCount = static_cast<int64_t>(std::min<uint64_t>(ds64.SampleCount, INT64_MAX));
         // Never more frames than the data chunk really holds.
         if (framesInData) timing.SampleCount = std::min<int64_t>(timing.SampleCount, dataSize / fmt.BlockAlign);
     } else if (!OneFramePerBlock(fmt) && haveFact) {
         timing.SampleCount = factSamples;
-    } else if (haveData && fmt.BlockAlign > 0) {
+    } else if (fmt.BlockAlign > 0) {
         timing.SampleCount = dataSize / fmt.BlockAlign;
     }
     if (fmt.SamplesPerSec > 0) timing.PlayTime = static_cast<double>(timing.SampleCount) / fmt.SamplesPerSec;
