@@ -1,5 +1,7 @@
 #include "app/services/FileScanner.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -19,16 +21,28 @@ TFileScanner::TFileScanner(const QString& root, QObject* parent) : QObject(paren
 
 TFileScanner::~TFileScanner() { Cancel(); }
 
+namespace {
+
+// The extension with its dot, lower-cased over A to Z; empty when none.
+QString LowerExtension(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || path.indexOf(u'/', dot) >= 0) return QString();
+    return AsciiLowerCase(path.mid(dot));
+}
+
+}  // namespace
+
 bool TFileScanner::IsSupportedFile(const QString& fileName) {
     static const QString kExtensions[] = {QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
                                           QStringLiteral(".ape"), QStringLiteral(".m4a"),  QStringLiteral(".wma"),
                                           QStringLiteral(".wav")};
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    if (dot < 0 || fileName.indexOf(u'/', dot) >= 0) return false;
-    const QString extension = AsciiLowerCase(fileName.mid(dot));
-    for (const QString& supported : kExtensions)
-        if (extension == supported) return true;
-    return false;
+    const QString extension = LowerExtension(fileName);
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
+}
+
+bool TFileScanner::IsArchiveFolder(const QString& path) {
+    const QString extension = LowerExtension(path);
+    return extension == u".zip" || extension == u".rar";
 }
 
 void TFileScanner::Start() {

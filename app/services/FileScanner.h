@@ -34,6 +34,8 @@ public:
 
     // ".mp3", ".flac", ".ogg", ".ape", ".m4a", ".wma" and ".wav", in any letter case.
     static bool IsSupportedFile(const QString& fileName);
+    // Folders named like archives (".zip", ".rar") are not offered in the folder tree.
+    static bool IsArchiveFolder(const QString& path);
 
 signals:
     void FileFound(const QString& fileName);

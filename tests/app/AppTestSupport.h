@@ -9,7 +9,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
 #include <QString>
+#include <QThread>
 
 #include "tests/support/TestSupport.h"
 
@@ -18,13 +20,15 @@ namespace corvane::test {
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 inline std::string S(const QString& text) { return text.toStdString(); }
 
-// Runs the event loop until done() holds; false when it never did (a generous
-// limit that only keeps a broken build from hanging).
+// Runs the event loop, one pass at a time, until done() holds; false when it
+// never did (a generous limit that only keeps a broken build from hanging).
+// One pass hands over at most one found file, so a test can act between files.
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 60000) {
     QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!loop.processEvents(QEventLoop::AllEvents)) QThread::msleep(1);
     }
     return true;
 }

@@ -53,6 +53,10 @@ TEST(CorvaneFileScanner, ListsEverySupportedFileOnceAndFollowsNoFolderLink) {
     EXPECT_EQ(found, want);
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
+
+    EXPECT_TRUE(TFileScanner::IsArchiveFolder("/music/Box.ZIP"));
+    EXPECT_TRUE(TFileScanner::IsArchiveFolder("/music/set.rar"));
+    EXPECT_FALSE(TFileScanner::IsArchiveFolder("/music.zip/Rock"));
 }
 
 TEST(CorvaneFileScanner, CancelledScanDeliversNothingMore) {

@@ -176,7 +176,7 @@ TEST(CorvaneController, RemoveTagsClearsAndSavesDespitePendingEdits) {
     TFixture f;
     const QString file = f.Copy("id3v1-id3lib.mp3", "song.mp3");
     f.Scan(Q(f.Dir.Path()));
-    TEditorView view = f.Controller.SelectionChanged({file});
+    f.Controller.SelectionChanged({file});
     f.Controller.EditorChanged();  // the user typed, then chose "Remove Tags"
     TSaveReport report = f.Controller.RemoveTags({file});
     EXPECT_EQ(report.Saved, 1);
@@ -184,7 +184,6 @@ TEST(CorvaneController, RemoveTagsClearsAndSavesDespitePendingEdits) {
     EXPECT_EQ(vt::ReadFileBytes(S(file)), vt::ReadFileBytes(vt::FixturePath("plain.mp3")));
     EXPECT_EQ(S(f.Controller.ViewOfSelection({file}).Fields[0].Text), "");
     EXPECT_FALSE(f.Controller.TagsChanged());
-    (void)view;
 }
 
 TEST(CorvaneController, ThirtyUndosRestoreAndSaveTheThirtyFirstDoesNothing) {
