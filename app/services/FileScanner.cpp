@@ -15,14 +15,6 @@ namespace {
 // Enough to keep the owner busy without holding a whole disk in memory.
 constexpr size_t kMaxPending = 64;
 
-}  // namespace
-
-TFileScanner::TFileScanner(const QString& root, QObject* parent) : QObject(parent), FRoot(QDir::cleanPath(root)) {}
-
-TFileScanner::~TFileScanner() { Cancel(); }
-
-namespace {
-
 // The extension with its dot, lower-cased over A to Z; empty when none.
 QString LowerExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
@@ -31,6 +23,10 @@ QString LowerExtension(const QString& path) {
 }
 
 }  // namespace
+
+TFileScanner::TFileScanner(const QString& root, QObject* parent) : QObject(parent), FRoot(QDir::cleanPath(root)) {}
+
+TFileScanner::~TFileScanner() { Cancel(); }
 
 bool TFileScanner::IsSupportedFile(const QString& fileName) {
     static const QString kExtensions[] = {QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
