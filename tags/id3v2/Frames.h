@@ -39,7 +39,11 @@ public:
     // Tag-wide state, set by the tag from its header and options. The frame
     // layer reads it through Root, so a sub-frame list's own copies are unused.
     uint8_t MajorVersion = 3;
-    bool Unsynchronised = false;  // the tag's flag: frames of 2.2 and 2.3 tags inherit it
+    // The tag's flag: frames of 2.2 and 2.3 tags inherit it. In those versions
+    // unsynchronisation covers the whole tag, frame headers included, and frame
+    // sizes count the bytes before it; a tag that undoes it over its whole body
+    // before loading frames (as mutagen and eyeD3 do) clears this first.
+    bool Unsynchronised = false;
     bool ParseCoverArts = true;   // false: picture frames are loaded without their data
     // A frame larger than the bytes left in the tag was met.
     bool Error() const { return Root->FError; }
