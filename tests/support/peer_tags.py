@@ -5,7 +5,7 @@ The tests use it as an independent reader of the files we write. Keys:
   format                   mutagen's class name (MP3, FLAC, OggVorbis, ...), "none" if unknown
   info.<attr>              length (seconds, 6 decimals), sample_rate, channels, bitrate, bits_per_sample
   id3v1.<field>            title, artist, album, year, comment, track, genre (from the last 128 bytes)
-  id3v2.version            e.g. "2.4.0"
+  id3v2.version            e.g. "2.4.0" (a tag at the start of the file, or inside AIFF/WAV/DSF)
   id3v2.<hashkey>          one line per text value; hashkey as mutagen names it: TIT2, TXXX:desc,
                            COMM:desc:lang, USLT:desc:lang, WXXX:desc, APIC:desc, CHAP:id, CTOC:id
                            APIC values read "type=3 mime=image/png size=96"; CHAP "start-end";
@@ -151,8 +151,11 @@ def main(path):
     if f is not None:
         emit_info(f.info)
         emit_file_tags(f)
-    # ID3v2 of an MPEG file without the ID3v1 values mutagen would merge into it.
-    if f is None or type(f).__name__ in ("MP3", "EasyMP3"):
+    # An ID3v2 tag at the start of the file (MPEG, or put in front of FLAC by some
+    # taggers), without the ID3v1 values mutagen would merge into it.
+    with open(path, "rb") as raw:
+        starts_with_id3 = raw.read(3) == b"ID3"
+    if starts_with_id3 and type(f).__name__ not in ("AIFF", "WAVE", "DSF", "DSDIFF"):
         try:
             emit_id3(ID3(path, load_v1=False))
         except ID3NoHeaderError:

@@ -1,0 +1,74 @@
+// Every committed fixture through the container and the CLI: the audio format
+// recognised from real encoder output, and untagged files that load empty.
+// Rows of formats not yet built into the library are left out until they are.
+#include <gtest/gtest.h>
+
+#include "tags/core/FormatBinding.h"
+#include "tags/core/Tags.h"
+#include "tests/support/TestSupport.h"
+
+namespace velmora {
+namespace {
+
+// Ogg formats are told apart by the Ogg object, so they need it built in.
+bool Recognisable(TAudioFormat format) {
+    if (format == afVorbis || format == afOpus || format == afTheora) return FormatBinding(ttOpusVorbis) != nullptr;
+    return true;
+}
+
+TEST(FixtureFormats, AudioFormatOfRealFiles) {
+    const std::pair<const char*, TAudioFormat> cases[] = {
+        {"plain.mp3", afMPEG},
+        {"id3v1-lyrics3.mp3", afMPEG},
+        {"apev2-id3v1.mp3", afMPEG},
+        {"id3v23-mutagen.mp3", afMPEG},  // the scan starts behind the ID3v2 tag
+        {"id3v24-mutagen.mp3", afMPEG},
+        {"plain.wav", afWAV},
+        {"info.wav", afWAV},
+        {"plain.aiff", afAIFF},
+        {"id3v24-mutagen.aiff", afAIFF},
+        {"plain.flac", afFLAC},
+        {"id3v24-prefix.flac", afFLAC},
+        {"plain.m4a", afMP4},
+        {"tagged.m4a", afMP4},
+        {"plain.ogg", afVorbis},
+        {"tagged.ogg", afVorbis},
+        {"plain.opus", afOpus},
+        {"tagged.opus", afOpus},
+        {"plain.wma", afUnknown},  // ASF is recognised by its object, not by this test
+        {"cover.png", afUnknown},
+        {"cover.jpg", afUnknown},
+    };
+    for (const auto& [fixture, format] : cases) {
+        if (!Recognisable(format)) continue;
+        SCOPED_TRACE(fixture);
+        EXPECT_EQ(AudioFormatName(GetAudioFormat(test::FixturePath(fixture))), std::string(AudioFormatName(format)));
+        auto run = test::RunCommand({test::CliPath(), "format", test::FixturePath(fixture)});
+        EXPECT_EQ(run.Exit, 0) << run.Stderr;
+        EXPECT_EQ(run.Stdout, std::string(AudioFormatName(format)) + "\n");
+    }
+}
+
+TEST(FixtureFormats, UntaggedFilesLoadWithoutItems) {
+    for (const char* fixture : {"plain.mp3", "plain.wav", "plain.aiff", "plain.flac", "plain.ogg", "plain.opus",
+                                "plain.m4a", "plain.wma"}) {
+        SCOPED_TRACE(fixture);
+        const auto before = test::ReadFileBytes(test::FixturePath(fixture));
+        TTags tags;
+        EXPECT_EQ(tags.LoadFromFile(test::FixturePath(fixture)), 0);
+        EXPECT_EQ(tags.Count(), 0);
+        EXPECT_EQ(tags.CoverArtCount(), 0);
+
+        auto stream = TMemoryStream(before);
+        TTags fromStream;
+        EXPECT_EQ(fromStream.LoadFromStream(stream), 0);
+        EXPECT_EQ(fromStream.Count(), 0);
+
+        auto run = test::RunCommand({test::CliPath(), "show", test::FixturePath(fixture)});
+        EXPECT_EQ(run.Exit, 0) << run.Stderr;
+        EXPECT_EQ(test::ReadFileBytes(test::FixturePath(fixture)), before);  // loading never writes
+    }
+}
+
+}  // namespace
+}  // namespace velmora
