@@ -3,6 +3,7 @@
 #include "tags/core/ByteReader.h"
 #include "tags/id3v2/FrameHeader.h"
 #include "tags/id3v2/TextEncoding.h"
+#include "tags/id3v2/chapters/FrameFactory.h"
 
 namespace velmora {
 
@@ -30,9 +31,7 @@ int TID3v2Frames::AddFrame(const TFrameID& frameID) {
 
 TID3v2Frame* TID3v2Frames::AddFrameEx(const TFrameID& frameID) {
     if (Frames.size() == Frames.capacity()) Frames.reserve(Frames.capacity() + 1024);
-    auto frame = std::make_unique<TID3v2Frame>(this);
-    frame->ID = frameID;
-    Frames.push_back(std::move(frame));
+    Frames.push_back(NewID3v2Frame(this, frameID));
     return Frames.back().get();
 }
 

@@ -5,6 +5,7 @@
 #include "tags/core/ByteReader.h"
 #include "tags/id3v2/FrameHeader.h"
 #include "tags/id3v2/Frames.h"
+#include "tags/id3v2/chapters/FrameWithSubFrames.h"
 
 namespace velmora {
 
@@ -76,6 +77,8 @@ bool TID3v2Frames::LoadFrameData(TStream& stream, int frameIndex) {
         std::vector<uint8_t> data = stream.ReadBytes(frame->Size);
         const bool complete = data.size() == frame->Size;
         frame->SetData(std::move(data));
+        // Chapter frames read their fields and sub-frames as soon as the data is in.
+        if (auto* chapter = dynamic_cast<TID3v2FrameWithSubFrames*>(frame)) chapter->Parse();
         return complete;
     } catch (const std::exception&) {
         return false;
