@@ -16,6 +16,8 @@
 
 namespace velmora {
 
+struct TID3v2TagImage;
+
 // Native result codes of the ID3v2 object.
 namespace id3v2result {
 constexpr int kSuccess = 0;
@@ -204,8 +206,6 @@ public:
     std::vector<uint8_t> BuildTagBytes(uint64_t padding, int& error);
 
 private:
-    friend class TID3v2TagReader;
-
     int64_t FPosition = 0;
     bool FWasUnsynchronised = false;
     TSourceFileType FSourceFileType = sftUnknown;
@@ -216,6 +216,15 @@ private:
 
     // The version a save writes: 2.2 becomes 2.3, WriteVersion may force one.
     void PrepareVersionForSave();
+    // Header and frames for the version to write; false with the native code in error.
+    bool BuildImage(TID3v2TagImage& image, int& error);
+    // What the last successful write put into the file.
+    void NoteWritten(const TID3v2TagImage& image, uint64_t padding);
+    // The first steps shared by the file and stream saves: 0 to go on, else the result.
+    int PrepareSave(TID3v2TagImage& image, bool& removeInstead);
+
+    int LoadTagBody(TStream& stream, int64_t bodyStart, int64_t tagEnd);
+    bool ReadExtendedHeader(TStream& stream, int64_t tagEnd);
     void ReadAudioAttributes(TStream& stream, int64_t start);
 };
 

@@ -1,0 +1,41 @@
+// Stripping the tag from a file or stream: the leading tag is cut off, a
+// container's tag chunk (or DSF tag) is cut out and the container's sizes are
+// corrected. A file is rewritten atomically.
+#include <memory>
+
+#include "tags/core/FileUtil.h"
+#include "tags/id3v2/ID3v2Containers.h"
+#include "tags/id3v2/ID3v2Tag.h"
+
+namespace velmora {
+
+int ID3v2RemoveFromFile(const std::string& fileName, bool preserveFileDateTime) {
+    try {
+        if (!FileExists(fileName)) return id3v2result::kCannotOpen;
+        TPreservedFileTime keepTime(fileName, preserveFileDateTime);
+        if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
+        std::unique_ptr<TFileStream> file;
+        try {
+            file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+        } catch (const std::exception&) {
+            return id3v2result::kCannotOpen;
+        }
+        const TID3v2Edit edit = id3v2host::PlanTagRemoval(*file);
+        if (edit.Error != 0) return edit.Error;
+        return ApplyEditToFile(edit, fileName, *file);
+    } catch (const std::exception&) {
+        return id3v2result::kUnexpected;
+    }
+}
+
+int ID3v2RemoveFromStream(TStream& stream) {
+    try {
+        const TID3v2Edit edit = id3v2host::PlanTagRemoval(stream);
+        if (edit.Error != 0) return edit.Error;
+        return ApplyEditToStream(edit, stream);
+    } catch (const std::exception&) {
+        return id3v2result::kUnexpected;
+    }
+}
+
+}  // namespace velmora

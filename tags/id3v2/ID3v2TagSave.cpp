@@ -1,0 +1,109 @@
+// Writing the tag: in place when it fits the old space within the padding
+// rules, else a new file that replaces the old one atomically.
+#include <memory>
+#include <unistd.h>
+
+#include "tags/core/FileUtil.h"
+#include "tags/id3v2/ID3v2Containers.h"
+#include "tags/id3v2/ID3v2Tag.h"
+
+namespace velmora {
+
+int TID3v2Tag::PrepareSave(TID3v2TagImage& image, bool& removeInstead) {
+    removeInstead = false;
+    if (FrameCount() == 0) return id3v2result::kNothingToSave;
+    PrepareVersionForSave();
+    if (CalculateTotalFramesSize() == 0) {
+        removeInstead = true;
+        return id3v2result::kSuccess;
+    }
+    int error = id3v2result::kSuccess;
+    BuildImage(image, error);
+    return error;
+}
+
+int TID3v2Tag::SaveTagToStream(TStream& stream, uint32_t paddingSizeToWrite) {
+    PrepareVersionForSave();
+    TID3v2TagImage image;
+    int error = id3v2result::kSuccess;
+    if (!BuildImage(image, error)) return error;
+    if (paddingSizeToWrite > image.MaxPadding()) return id3v2result::kWriteError;
+    try {
+        std::vector<uint8_t> bytes = image.Bytes(paddingSizeToWrite);
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    } catch (const std::exception&) {
+        return id3v2result::kWriteError;
+    }
+    NoteWritten(image, paddingSizeToWrite);
+    return id3v2result::kSuccess;
+}
+
+int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
+    try {
+        TID3v2TagImage image;
+        bool removeInstead = false;
+        if (int prepared = PrepareSave(image, removeInstead); prepared != id3v2result::kSuccess) return prepared;
+        if (removeInstead) return ID3v2RemoveFromFile(fileName, PreserveFileDateTime);
+
+        if (!FileExists(fileName)) {
+            // A new file holds just the tag.
+            std::unique_ptr<TFileStream> created;
+            try {
+                created = std::make_unique<TFileStream>(fileName, TFileMode::Create);
+            } catch (const std::exception&) {
+                return id3v2result::kCannotOpen;
+            }
+            try {
+                const uint64_t padding = std::min<uint64_t>(PaddingToWrite, image.MaxPadding());
+                std::vector<uint8_t> bytes = image.Bytes(padding);
+                created->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+                created->Sync();
+                NoteWritten(image, padding);
+                return id3v2result::kSuccess;
+            } catch (const std::exception&) {
+                created.reset();
+                ::unlink(fileName.c_str());
+                return id3v2result::kWriteError;
+            }
+        }
+
+        TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
+        if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
+        std::unique_ptr<TFileStream> file;
+        try {
+            file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+        } catch (const std::exception&) {
+            return id3v2result::kCannotOpen;
+        }
+        const TID3v2Edit edit = id3v2host::PlanTagSave(*file, image, PaddingToWrite);
+        if (edit.Error != 0) return edit.Error;
+        const int result = ApplyEditToFile(edit, fileName, *file);
+        if (result == id3v2result::kSuccess) NoteWritten(image, edit.Padding);
+        return result;
+    } catch (const std::exception&) {
+        return id3v2result::kUnexpected;
+    }
+}
+
+int TID3v2Tag::SaveToStream(TStream& stream, bool /*buffered*/) {
+    try {
+        TID3v2TagImage image;
+        bool removeInstead = false;
+        int result = PrepareSave(image, removeInstead);
+        if (result == id3v2result::kSuccess) {
+            if (removeInstead) {
+                result = ID3v2RemoveFromStream(stream);
+            } else {
+                const TID3v2Edit edit = id3v2host::PlanTagSave(stream, image, PaddingToWrite);
+                result = edit.Error != 0 ? edit.Error : ApplyEditToStream(edit, stream);
+                if (result == id3v2result::kSuccess) NoteWritten(image, edit.Padding);
+            }
+        }
+        stream.SetPosition(0);
+        return result;
+    } catch (const std::exception&) {
+        return id3v2result::kUnexpected;
+    }
+}
+
+}  // namespace velmora
