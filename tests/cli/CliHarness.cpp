@@ -1,85 +1,20 @@
 #include "CliHarness.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
-extern char** environ;
 
 namespace velmora::clitest {
 
-namespace {
-
-std::string ReadText(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    TTempDir capture;
-    std::string outName = capture.Path("stdout"), errName = capture.Path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    TRun run;
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return run;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.Signal = WTERMSIG(status);
-    run.Out = ReadText(outName);
-    run.Err = ReadText(errName);
-    return run;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test::TCommandResult result = test::RunCommand(argv);
+    if (result.Exit < 0 && result.Signal == 0) ADD_FAILURE() << "cannot start " << program;
+    return TRun{result.Exit, result.Signal, result.Stdout, result.Stderr};
 }
 
 TRun RunCli(const std::vector<std::string>& args) { return RunProgram(VELMORA_CLI, args); }
-
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-    FPath = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-}
-
-std::vector<uint8_t> ReadAll(const std::string& fileName) {
-    std::string text = ReadText(fileName);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-void WriteAll(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<uint8_t> FakeMpegAudio() {
     std::vector<uint8_t> audio(2000);
@@ -113,7 +48,7 @@ bool Contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& 
 
 std::string JsonQuery(const std::string& json, const std::string& expression) {
     TTempDir dir;
-    std::string input = dir.Path("input.json");
+    std::string input = dir.File("input.json");
     WriteAll(input, std::vector<uint8_t>(json.begin(), json.end()));
     static const char kScript[] =
         "import json, sys\n"

@@ -1,13 +1,17 @@
-// Runs the velmora executable and other programs for the command-line tests,
-// and builds the small files they work on.
+// Runs the velmora executable for the command-line tests and builds the small
+// files they work on. Temporary folders and program runs come from the shared
+// test support.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace velmora::clitest {
+
+using test::TTempDir;
 
 struct TRun {
     int Status = -1;    // exit status; -1 when the program did not exit normally
@@ -20,21 +24,10 @@ struct TRun {
 TRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 TRun RunCli(const std::vector<std::string>& args);
 
-// A fresh directory, removed with everything in it when the object goes.
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    std::string Path(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
-
-std::vector<uint8_t> ReadAll(const std::string& fileName);
-void WriteAll(const std::string& fileName, const std::vector<uint8_t>& bytes);
+inline std::vector<uint8_t> ReadAll(const std::string& fileName) { return test::ReadFileBytes(fileName); }
+inline void WriteAll(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    test::WriteFileBytes(fileName, bytes);
+}
 
 // 2000 bytes that begin with an MPEG frame header and hold no other 0xFF.
 std::vector<uint8_t> FakeMpegAudio();

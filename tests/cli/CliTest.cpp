@@ -21,7 +21,7 @@ protected:
         return FileOf(name, bytes);
     }
     std::string FileOf(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = Dir.Path(name);
+        std::string path = Dir.File(name);
         WriteAll(path, bytes);
         return path;
     }
@@ -141,7 +141,7 @@ TEST_F(CliTest, RemoveStripsTheTrailer) {
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
     std::string file = TaggedFile("usage.mp3", {.Title = "T"});
     std::string image = FileOf("cover.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
-    std::string out = Dir.Path("out.bin");
+    std::string out = Dir.File("out.bin");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"set", file, "TITLE=x", "--type", "bogus"}, "unknown tag type 'bogus'"},
         {{"remove", file, "--type", "nope"}, "unknown tag type 'nope'"},
@@ -190,8 +190,8 @@ TEST_F(CliTest, HelpDocumentsTheCommands) {
 TEST_F(CliTest, MissingFilesAreNamedErrors) {
     std::string good = TaggedFile("good.mp3", {.Title = "Good"});
     std::string image = FileOf("cover.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
-    std::string out = Dir.Path("out.bin");
-    for (const std::string& missing : {Dir.Path("missing song.mp3"), Dir.Path("")}) {
+    std::string out = Dir.File("out.bin");
+    for (const std::string& missing : {Dir.File("missing song.mp3"), Dir.File("")}) {
         const std::vector<std::vector<std::string>> cases = {
             {"show", missing},           {"show", "--json", missing},           {"set", missing, "TITLE=x"},
             {"delete", missing, "TITLE"}, {"remove", missing},                   {"remove", "--type", "id3v1", missing},
@@ -209,13 +209,13 @@ TEST_F(CliTest, MissingFilesAreNamedErrors) {
     EXPECT_FALSE(std::filesystem::exists(out));
 
     // show goes on after a failing file, and still reports the failure.
-    TRun run = RunCli({"show", "--json", Dir.Path("nope.mp3"), good});
+    TRun run = RunCli({"show", "--json", Dir.File("nope.mp3"), good});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(JsonQuery(run.Out, "items['TITLE']"), "Good");
 
     // A missing picture file names the picture and leaves the audio file alone.
     std::vector<uint8_t> before = ReadAll(good);
-    run = RunCli({"picture", "add", good, Dir.Path("no-cover.jpg")});
+    run = RunCli({"picture", "add", good, Dir.File("no-cover.jpg")});
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("no-cover.jpg: cannot read the picture: 5 ("), std::string::npos) << run.Err;
     EXPECT_EQ(ReadAll(good), before);
@@ -238,7 +238,7 @@ TEST_F(CliTest, EmptyAndNoiseFilesNeverCrash) {
         EXPECT_NE(plain.Out.find("tag types: none"), std::string::npos) << plain.Out;
         EXPECT_EQ(RunCli({"format", file}).Out, "afUnknown\n");
 
-        TRun extract = RunCli({"picture", "extract", file, "1", Dir.Path("x.png")});
+        TRun extract = RunCli({"picture", "extract", file, "1", Dir.File("x.png")});
         EXPECT_EQ(extract.Status, 1);
         EXPECT_NE(extract.Err.find("there is no picture 1 (the file has 0)"), std::string::npos) << extract.Err;
         EXPECT_EQ(RunCli({"delete", file, "TITLE"}).Status, 0);
@@ -277,7 +277,7 @@ TEST_F(CliTest, JsonEscapesEverythingItPrints) {
     std::string json = ShowJson(file);
     EXPECT_EQ(JsonQuery(json, "ascii(items['TITLE'])"), R"('a"b\\c\x01d\te\xe9f')");
     EXPECT_EQ(JsonQuery(json, "ascii(items['ARTIST'])"), R"('\u20ac')");
-    EXPECT_EQ(JsonQuery(json, "ascii(d['file'])"), "'" + Dir.Path("bad\\ufffd\"name.mp3") + "'");
+    EXPECT_EQ(JsonQuery(json, "ascii(d['file'])"), "'" + Dir.File("bad\\ufffd\"name.mp3") + "'");
     EXPECT_NE(json.find(R"(\u0001)"), std::string::npos);
     for (size_t i = 0; i + 1 < json.size(); ++i)
         EXPECT_GE(static_cast<unsigned char>(json[i]), 0x20) << "raw control character at " << i;
@@ -312,7 +312,7 @@ TEST_F(CliTest, PictureAddAndExtractRoundTrip) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     for (int i = 0; i < 300; ++i) png.push_back(static_cast<uint8_t>(i * 13));
     std::string image = FileOf("front.png", png);
-    std::string out = Dir.Path("extracted.png");
+    std::string out = Dir.File("extracted.png");
 
     EXPECT_EQ(RunCli({"picture", "add", file, FileOf("empty.png", {})}).Status, 1);
     TRun add = RunCli({"picture", "add", "--description", "Back side", file, image, "--type", "4"});

@@ -198,6 +198,7 @@ TCommandResult RunCommand(const std::vector<std::string>& argv) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
     return result;
 }
 

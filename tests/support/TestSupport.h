@@ -53,7 +53,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);  // empty when unre
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 struct TCommandResult {
-    int Exit = -1;  // the exit status; -1 when the program could not be started or was killed
+    int Exit = -1;    // the exit status; -1 when the program could not be started or was killed
+    int Signal = 0;   // the signal that killed it, if one did
     std::string Stdout;
     std::string Stderr;
 };
