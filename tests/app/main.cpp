@@ -1,12 +1,12 @@
 // Corvane's tests need a Qt application object and its event loop for the
-// scanner's hand-offs; they run headless.
+// scanner's hand-offs, and widgets for the window's tests; they run headless.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,456 @@
+#include "app/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/services/Settings.h"
+#include "app/ui/CoverBox.h"
+#include "app/ui/ErrorReportDialog.h"
+#include "app/ui/FileListView.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/TagEditors.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kDesignWidth = 1342;
+constexpr int kDesignHeight = 691;
+constexpr int kPaneWidth = 275;
+constexpr int kCoverHeight = 200;
+constexpr int kSplitterWidth = 6;
+constexpr int kToolButtonWidth = 80;
+const QString kWebsite = QStringLiteral("https://example.org/corvane");
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      FServices(options.Services ? std::move(options.Services) : std::make_unique<TDesktopWindowServices>()),
+      FController(new TMainController(std::move(options.TagService), this)),
+      FSettingsFile(options.SettingsFile.isEmpty() ? SettingsFileName() : options.SettingsFile),
+      FStartFolder(options.StartFolder) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(kAppTitle + u' ' + kAppVersion);
+    QDir().mkpath(QFileInfo(FSettingsFile).absolutePath());  // the settings folder, one level
+
+    CreateToolBar();
+    lvFiles = new TFileListView(this);
+    lvFiles->setObjectName(QStringLiteral("lvFiles"));
+    lvFiles->SetFileModel(FController->Model());
+    lvFiles->viewport()->installEventFilter(this);
+
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("splMain"));
+    FSplitter->setHandleWidth(kSplitterWidth);
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->addWidget(CreateLeftPane());
+    FSplitter->addWidget(lvFiles);
+    FSplitter->addWidget(CreateRightPane());
+    // The side panes keep their widths; the list takes what the window gains or loses.
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setStretchFactor(2, 0);
+    FSplitter->setSizes({kPaneWidth, kDesignWidth - 2 * kPaneWidth, kPaneWidth});
+    setCentralWidget(FSplitter);
+    CreateListMenu();
+    CreateStatusBar();
+
+    connect(FController, &TMainController::StatusChanged, FStatusText, &QLabel::setText);
+    connect(FController, &TMainController::UndoAvailableChanged, this, [this](bool available) {
+        btnUndo->setEnabled(available);
+        ActionUndo->setEnabled(available);
+    });
+    connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmMain::lvFilesSelectItem);
+    connect(lvFiles->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!FSizingColumns) FColumnsFollowListWidth = false;
+    });
+    connect(FEditors, &TTagEditors::EditedByUser, FController, &TMainController::EditorChanged);
+    connect(edtFilter, &QLineEdit::textChanged, FController, &TMainController::SetFilterText);
+    connect(FTree, &TFolderTree::FolderSelected, this, &TFrmMain::FolderSelected);
+
+    // The design size, centred on the screen (and never larger than it).
+    const QRect screen = this->screen()->availableGeometry();
+    resize(std::min(kDesignWidth, screen.width()), std::min(kDesignHeight, screen.height()));
+    move(screen.center() - rect().center());
+
+    LoadWindowSettings();
+}
+
+TFrmMain::~TFrmMain() {
+    SaveWindowSettings();
+    // The scanner must not hand over another file to a window being torn down.
+    FController->StopScan();
+}
+
+// Composition
+
+QToolButton* TFrmMain::AddToolButton(const QString& name, const QString& caption, const QIcon& icon) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedWidth(kToolButtonWidth);
+    button->setAutoRaise(true);
+    FToolBar->addWidget(button);
+    return button;
+}
+
+void TFrmMain::CreateToolBar() {
+    FToolBar = addToolBar(QStringLiteral("Tools"));
+    FToolBar->setObjectName(QStringLiteral("tbMain"));
+    FToolBar->setMovable(false);
+    FToolBar->setFloatable(false);
+    FToolBar->setIconSize(QSize(32, 32));
+    FToolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    // Folder and file operations, quick actions and auto-tagging come with
+    // their own features; until then their buttons are shown disabled.
+    const auto later = [](QToolButton* button) { button->setEnabled(false); };
+
+    later(AddToolButton(QStringLiteral("btnNewFolder"), QStringLiteral("New folder..."),
+                        ThemeIcon("folder-new", QStyle::SP_FileDialogNewFolder)));
+    later(AddToolButton(QStringLiteral("btnRenameFolder"), QStringLiteral("Rename..."),
+                        ThemeIcon("edit-rename", QStyle::SP_DirLinkIcon)));
+    connect(AddToolButton(QStringLiteral("btnRescan"), QStringLiteral("Rescan"),
+                          ThemeIcon("view-refresh", QStyle::SP_BrowserReload)),
+            &QToolButton::clicked, this, &TFrmMain::btnRescanClick);
+    connect(AddToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Play Audio"),
+                          ThemeIcon("media-playback-start", QStyle::SP_MediaPlay)),
+            &QToolButton::clicked, this, &TFrmMain::ToolButton3Click);
+    FToolBar->addSeparator();
+    connect(AddToolButton(QStringLiteral("btnSave"), QStringLiteral("Save Tags"),
+                          ThemeIcon("document-save", QStyle::SP_DialogSaveButton)),
+            &QToolButton::clicked, this, &TFrmMain::btnSaveClick);
+
+    ActionUndo = new QAction(QStringLiteral("Undo"), this);
+    ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
+    ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionUndo->setEnabled(false);
+    connect(ActionUndo, &QAction::triggered, this, &TFrmMain::ActionUndoExecute);
+    addAction(ActionUndo);
+    btnUndo = AddToolButton(QStringLiteral("btnUndo"), QStringLiteral("Undo"), ThemeIcon("edit-undo", QStyle::SP_ArrowBack));
+    btnUndo->setEnabled(false);
+    connect(btnUndo, &QToolButton::clicked, ActionUndo, &QAction::trigger);
+
+    connect(AddToolButton(QStringLiteral("btnRemoveTag"), QStringLiteral("Remove Tags"),
+                          ThemeIcon("edit-clear", QStyle::SP_DialogDiscardButton)),
+            &QToolButton::clicked, this, &TFrmMain::btnRemoveTagClick);
+    QToolButton* autoTag = AddToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Auto-Tag..."),
+                                         ThemeIcon("network-server", QStyle::SP_DriveNetIcon));
+    autoTag->setToolTip(QStringLiteral("Fill tags from online database (MusicBrainz)"));
+    later(autoTag);
+    QToolButton* quickAction = AddToolButton(QStringLiteral("btnQuickActions"), QStringLiteral("Quick Action"),
+                                             ThemeIcon("system-run", QStyle::SP_CommandLink));
+    quickAction->setMenu(new QMenu(quickAction));
+    quickAction->setPopupMode(QToolButton::MenuButtonPopup);
+    later(quickAction);
+    FToolBar->addSeparator();
+    later(AddToolButton(QStringLiteral("btnRenameFile"), QStringLiteral("Rename File..."),
+                        ThemeIcon("document-edit", QStyle::SP_FileIcon)));
+    later(AddToolButton(QStringLiteral("btnTagToName"), QStringLiteral("Tag to Name..."),
+                        ThemeIcon("format-text-bold", QStyle::SP_FileDialogContentsView)));
+    later(AddToolButton(QStringLiteral("btnCopyFileTo"), QStringLiteral("Copy File(s)..."),
+                        ThemeIcon("edit-copy", QStyle::SP_DialogApplyButton)));
+    later(AddToolButton(QStringLiteral("btnMoveFileTo"), QStringLiteral("Move File(s)..."),
+                        ThemeIcon("go-jump", QStyle::SP_ArrowForward)));
+    later(AddToolButton(QStringLiteral("btnDeleteFile"), QStringLiteral("Delete File(s)..."),
+                        ThemeIcon("edit-delete", QStyle::SP_TrashIcon)));
+    connect(AddToolButton(QStringLiteral("ToolButton2"), QStringLiteral("About..."),
+                          ThemeIcon("help-about", QStyle::SP_MessageBoxInformation)),
+            &QToolButton::clicked, this, &TFrmMain::ToolButton2Click);
+}
+
+QWidget* TFrmMain::CreateLeftPane() {
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("pnlLeft"));
+    pane->setMinimumWidth(160);
+
+    auto* filterLabel = new QLabel(QStringLiteral("Filter:"), pane);
+    edtFilter = new QLineEdit(pane);
+    edtFilter->setObjectName(QStringLiteral("edtFilter"));
+    edtFilter->setClearButtonEnabled(true);
+    filterLabel->setBuddy(edtFilter);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(edtFilter, 1);
+
+    FTree = new TFolderTree(pane);
+    FTree->setObjectName(QStringLiteral("tvFolders"));
+
+    imgCover = new TCoverBox(pane);
+    imgCover->setFixedHeight(kCoverHeight);
+    auto* btnLoadCover = new QPushButton(QStringLiteral("Load Cover"), pane);
+    btnLoadCover->setObjectName(QStringLiteral("btnLoadCover"));
+    auto* btnClearCover = new QPushButton(QStringLiteral("Clear"), pane);
+    btnClearCover->setObjectName(QStringLiteral("btnClearCover"));
+    connect(btnLoadCover, &QPushButton::clicked, this, &TFrmMain::btnLoadCoverClick);
+    connect(btnClearCover, &QPushButton::clicked, this, &TFrmMain::btnClearCoverClick);
+    auto* coverButtons = new QHBoxLayout;
+    coverButtons->addWidget(btnLoadCover);
+    coverButtons->addWidget(btnClearCover);
+
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(6, 6, 0, 6);
+    layout->addLayout(filterRow);
+    layout->addWidget(FTree, 1);
+    layout->addWidget(imgCover);
+    layout->addLayout(coverButtons);
+    return pane;
+}
+
+QWidget* TFrmMain::CreateRightPane() {
+    FEditors = new TTagEditors;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pnlRight"));
+    scroll->setWidget(FEditors);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(180);
+    return scroll;
+}
+
+void TFrmMain::CreateListMenu() {
+    FListMenu = new QMenu(this);
+    FListMenu->setObjectName(QStringLiteral("pmFiles"));
+    const auto item = [this](const QString& caption, void (TFrmMain::*handler)()) {
+        QAction* action = FListMenu->addAction(caption);
+        if (handler) connect(action, &QAction::triggered, this, handler);
+        else action->setEnabled(false);  // comes with its own feature
+        return action;
+    };
+    item(QStringLiteral("Play"), &TFrmMain::ToolButton3Click);
+    FListMenu->addSeparator();
+    item(QStringLiteral("Remove Tags"), &TFrmMain::btnRemoveTagClick);
+    item(QStringLiteral("Auto-Tag..."), nullptr);
+    item(QStringLiteral("Quick Action"), nullptr);
+    FListMenu->addSeparator();
+    item(QStringLiteral("Rename File..."), nullptr);
+    item(QStringLiteral("Tag to Name..."), nullptr);
+    FListMenu->addSeparator();
+    item(QStringLiteral("Copy File(s)..."), nullptr);
+    item(QStringLiteral("Move File(s)..."), nullptr);
+    item(QStringLiteral("Delete File(s)..."), nullptr);
+    connect(lvFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { FListMenu->popup(lvFiles->viewport()->mapToGlobal(at)); });
+}
+
+void TFrmMain::CreateStatusBar() {
+    FStatusText = new QLabel(QStringLiteral(" Ready"), this);
+    FStatusText->setObjectName(QStringLiteral("lblStatus"));
+    statusBar()->addWidget(FStatusText, 1);
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2 on the web</a>").arg(kWebsite, kAppTitle), this);
+    link->setObjectName(QStringLiteral("lblWebsite"));
+    link->setTextFormat(Qt::RichText);
+    link->setContentsMargins(0, 0, 15, 0);
+    connect(link, &QLabel::linkActivated, this, [this](const QString& url) { FServices->OpenWithDesktop(url); });
+    statusBar()->addPermanentWidget(link);
+}
+
+QString TFrmMain::StatusText() const { return FStatusText->text(); }
+
+QStringList TFrmMain::GetSelectedFiles() const { return lvFiles->SelectedFiles(); }
+
+// Settings
+
+void TFrmMain::LoadWindowSettings() {
+    const TSettings settings = LoadSettings(FSettingsFile);
+    if (settings.RestoresPosition()) {
+        const QRect current = geometry();
+        setGeometry(settings.Left.value_or(current.x()), settings.Top.value_or(current.y()),
+                    settings.Width.value_or(current.width()), settings.Height.value_or(current.height()));
+    }
+    // A first run (no column widths yet) opens maximised, like a stored maximised state.
+    if (settings.OpensMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+
+    const QString folder = !FStartFolder.isEmpty() ? FStartFolder : settings.Folder;
+    if (!folder.isEmpty()) FTree->SelectFolder(folder);  // a folder that is gone is ignored
+    else FTree->SelectFolder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+
+    QList<int> panes = FSplitter->sizes();
+    panes[0] = settings.LeftPaneWidth.value_or(panes[0]);
+    panes[2] = settings.RightPaneWidth.value_or(panes[2]);
+    FSplitter->setSizes(panes);
+
+    FNeedInitDefaultColumnWidths = !settings.HasColumnWidths;
+    for (int column = 0; column < kFileColumnCount; ++column)
+        if (settings.ColumnWidths[column]) lvFiles->setColumnWidth(column, *settings.ColumnWidths[column]);
+}
+
+void TFrmMain::SaveWindowSettings() {
+    TSettings settings;
+    settings.WindowState = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
+    if (settings.WindowState == wsNormal) {
+        const QRect bounds = geometry();
+        settings.Left = bounds.x();
+        settings.Top = bounds.y();
+        settings.Width = bounds.width();
+        settings.Height = bounds.height();
+    }
+    settings.Folder = FTree->SelectedFolder();
+    const QList<int> widths = lvFiles->ColumnWidths();
+    for (int column = 0; column < kFileColumnCount && column < widths.size(); ++column)
+        settings.ColumnWidths[column] = widths[column];
+    const QList<int> panes = FSplitter->sizes();
+    settings.LeftPaneWidth = panes[0];
+    settings.RightPaneWidth = panes[2];
+    SaveSettings(FSettingsFile, settings);  // nothing to tell a closing window's user
+}
+
+// First run: the columns take their shares of the list's width once the window
+// is shown. A window manager maximises the window some time after it is shown,
+// so the shares follow the list's width until the user sizes a column.
+void TFrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FNeedInitDefaultColumnWidths) return;
+    FNeedInitDefaultColumnWidths = false;
+    FColumnsFollowListWidth = true;
+    InitDefaultColumnWidths();
+}
+
+void TFrmMain::InitDefaultColumnWidths() {
+    if (lvFiles->model()->columnCount() != kFileColumnCount) return;
+    const auto widths = DefaultColumnWidths(lvFiles->viewport()->width());
+    FSizingColumns = true;
+    for (int column = 0; column < kFileColumnCount; ++column) lvFiles->setColumnWidth(column, widths[column]);
+    FSizingColumns = false;
+}
+
+// Folders and the list
+
+void TFrmMain::FolderSelected(const QString& path) { FController->FolderSelected(path); }
+
+void TFrmMain::btnRescanClick() { FController->StartScan(FTree->SelectedFolder()); }
+
+void TFrmMain::lvFilesSelectItem() { ShowView(FController->SelectionChanged(GetSelectedFiles())); }
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvFiles->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) lvFilesMouseActivate();
+        else if (event->type() == QEvent::Resize && FColumnsFollowListWidth) InitDefaultColumnWidths();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A click into the list may change the selection: edits not yet applied are
+// saved or dropped first, as the user decides.
+void TFrmMain::lvFilesMouseActivate() {
+    if (!FController->TagsChanged()) return;
+    if (FServices->Confirm(this, QStringLiteral("Do you want to save the tag changes?"))) btnSaveClick();
+    else FController->DiscardEdits();
+}
+
+// Editors
+
+void TFrmMain::ShowView(const TEditorView& view) {
+    if (view.Kind == TSelectionKind::None) return;  // nothing to show: the editors stay as they are
+    FEditors->ShowView(view);
+    if (view.Kind == TSelectionKind::Single) imgCover->ShowPicture(view.CoverData);  // undecodable: no picture
+    else imgCover->Clear();
+}
+
+void TFrmMain::RefreshSelection() { ShowView(FController->ViewOfSelection(GetSelectedFiles())); }
+
+void TFrmMain::btnSaveClick() {
+    const TSaveReport report = FController->Save(GetSelectedFiles(), FEditors->Values());
+    ShowErrorReport(report.Errors);
+}
+
+void TFrmMain::ActionUndoExecute() {
+    if (!FController->CanUndo()) return;
+    const TSaveReport report = FController->Undo();
+    RefreshSelection();
+    ShowErrorReport(report.Errors);
+}
+
+void TFrmMain::btnLoadCoverClick() {
+    const QString file = FServices->ChooseCoverFile(this);
+    if (file.isEmpty()) return;
+    QString error;
+    if (!FController->LoadCover(GetSelectedFiles(), file, error)) {
+        FServices->Error(this, QStringLiteral("Unable to load the picture:\r\n%1\r\n%2").arg(file, error));
+        return;
+    }
+    imgCover->ShowPicture(FController->CoverEdit().Data);
+}
+
+void TFrmMain::btnClearCoverClick() {
+    FController->ClearCover(GetSelectedFiles());
+    imgCover->Clear();
+}
+
+void TFrmMain::btnRemoveTagClick() {
+    const QStringList selection = GetSelectedFiles();
+    if (selection.isEmpty()) {
+        FServices->Information(this, QStringLiteral("Please select one or more files whose tags you want to clear."));
+        return;
+    }
+    if (!FServices->Confirm(
+            this, QStringLiteral("Clear all editable tag fields for %1 file(s) and save?").arg(selection.size())))
+        return;
+    const TSaveReport report = FController->RemoveTags(selection);
+    ShowView(FController->ViewOfSelection(selection));
+    ShowErrorReport(report.Errors);
+}
+
+// Play and About
+
+void TFrmMain::ToolButton3Click() {
+    const QStringList selection = GetSelectedFiles();
+    if (selection.isEmpty()) {
+        FServices->Information(this, QStringLiteral("Please select an audio file first."));
+        return;
+    }
+    const QString& file = selection.first();
+    if (!QFileInfo::exists(file)) {
+        FServices->Error(this, QStringLiteral("File not found:\r\n") + file);
+        return;
+    }
+    if (!FServices->OpenWithDesktop(file)) FServices->Error(this, QStringLiteral("Unable to start playback for:\r\n") + file);
+}
+
+void TFrmMain::ToolButton2Click() {
+    FServices->Information(this, kAppTitle + QStringLiteral("\r\nVersion: ") + kAppVersion +
+                                     QStringLiteral("\r\n\r\nA tag editor for audio files, built on the Velmora "
+                                                    "tag library.\r\n") +
+                                     kWebsite + QStringLiteral("\r\n\r\nProvided as is, without warranty of any kind."));
+}
+
+// The dialog is modal but does not block: the handler that reported the
+// errors has finished its work, and the dialog closes itself.
+void TFrmMain::ShowErrorReport(const QList<TErrorItem>& errors) {
+    if (errors.isEmpty()) return;
+    auto* dialog = new TFrmErrorReport(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->LoadErrors(errors);
+    dialog->show();
+}
+
+}  // namespace corvane

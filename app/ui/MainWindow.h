@@ -1,0 +1,104 @@
+// Corvane's main window (TFrmMain): the tool bar, the folder tree with the
+// filter and the cover box, the file list, the field editors and the status
+// bar. It only wires widgets to TMainController, which holds the logic.
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "app/services/MainController.h"
+#include "app/ui/WindowServices.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+namespace corvane {
+
+class TCoverBox;
+class TFileListView;
+class TFolderTree;
+class TTagEditors;
+
+inline const QString kAppTitle = QStringLiteral("Corvane");
+inline const QString kAppVersion = QStringLiteral("1.0");
+
+struct TMainWindowOptions {
+    QString SettingsFile;  // set.ini; SettingsFileName() when empty
+    QString StartFolder;   // shown instead of the stored folder when not empty
+    std::unique_ptr<IWindowServices> Services;  // the desktop's when null
+    std::unique_ptr<ITagService> TagService;    // TTagService when null
+};
+
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFrmMain(TMainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~TFrmMain() override;  // writes set.ini and stops a running scan
+
+    TMainController& Controller() { return *FController; }
+    QString StatusText() const;
+    QStringList GetSelectedFiles() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar();
+    QWidget* CreateLeftPane();
+    QWidget* CreateRightPane();
+    void CreateListMenu();
+    void CreateStatusBar();
+    QToolButton* AddToolButton(const QString& name, const QString& caption, const QIcon& icon);
+
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    void InitDefaultColumnWidths();
+
+    // Event handlers, named after what they answer.
+    void FolderSelected(const QString& path);
+    void btnRescanClick();
+    void lvFilesSelectItem();
+    void lvFilesMouseActivate();
+    void btnSaveClick();
+    void ActionUndoExecute();
+    void btnLoadCoverClick();
+    void btnClearCoverClick();
+    void btnRemoveTagClick();
+    void ToolButton3Click();  // "Play Audio"
+    void ToolButton2Click();  // "About..."
+
+    void ShowView(const TEditorView& view);
+    void RefreshSelection();
+    void ShowErrorReport(const QList<TErrorItem>& errors);
+
+    std::unique_ptr<IWindowServices> FServices;
+    TMainController* FController;
+    QString FSettingsFile;
+    QString FStartFolder;
+    bool FNeedInitDefaultColumnWidths = false;
+    bool FColumnsFollowListWidth = false;  // first run, until the user sizes a column
+    bool FSizingColumns = false;
+
+    QToolBar* FToolBar = nullptr;
+    TFolderTree* FTree = nullptr;
+    QLineEdit* edtFilter = nullptr;
+    TCoverBox* imgCover = nullptr;
+    TFileListView* lvFiles = nullptr;
+    TTagEditors* FEditors = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QLabel* FStatusText = nullptr;
+    QAction* ActionUndo = nullptr;
+    QToolButton* btnUndo = nullptr;
+    QMenu* FListMenu = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+// What the main window asks of the user and the desktop: message boxes, the
+// picture chooser and opening a file with its player. An interface, so the
+// window's tests answer the questions themselves instead of blocking on a
+// modal box.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace corvane {
+
+class IWindowServices {
+public:
+    virtual ~IWindowServices() = default;
+
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A Yes/No confirmation; true for Yes.
+    virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+    // An open-file dialog for a cover picture; empty when cancelled.
+    virtual QString ChooseCoverFile(QWidget* parent) = 0;
+    // Hands a file or web address to the desktop (default player, browser).
+    virtual bool OpenWithDesktop(const QString& fileOrUrl) = 0;
+};
+
+// The real boxes and dialogs, and QDesktopServices.
+class TDesktopWindowServices : public IWindowServices {
+public:
+    void Information(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
+    QString ChooseCoverFile(QWidget* parent) override;
+    bool OpenWithDesktop(const QString& fileOrUrl) override;
+};
+
+}  // namespace corvane

@@ -1,0 +1,526 @@
+// The main window driven through its real widgets, headless: scanning a
+// folder into the list, the editors of a selection, saving with the error
+// dialog, removing tags, undo, the folder tree and set.ini.
+#include <sys/stat.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/services/Settings.h"
+#include "app/ui/CoverBox.h"
+#include "app/ui/ErrorReportDialog.h"
+#include "app/ui/FileListView.h"
+#include "app/ui/FolderTree.h"
+#include "app/ui/MainWindow.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace corvane {
+namespace {
+
+using test::Q;
+using test::S;
+namespace vt = velmora::test;
+
+// Answers the window's questions and records what it told the user.
+class TScriptedServices : public IWindowServices {
+public:
+    QStringList Messages;  // "information: ...", "error: ...", "confirm: ..."
+    bool Answer = true;
+    QString CoverFile;
+    QStringList Opened;
+    bool OpenSucceeds = true;
+
+    void Information(QWidget*, const QString& text) override { Messages.append("information: " + text); }
+    void Error(QWidget*, const QString& text) override { Messages.append("error: " + text); }
+    bool Confirm(QWidget*, const QString& text) override {
+        Messages.append("confirm: " + text);
+        return Answer;
+    }
+    QString ChooseCoverFile(QWidget*) override { return CoverFile; }
+    bool OpenWithDesktop(const QString& fileOrUrl) override {
+        Opened.append(fileOrUrl);
+        return OpenSucceeds;
+    }
+};
+
+struct TWindowFixture {
+    vt::TTempDir Dir;
+    QString SettingsFile = Q(Dir.File("config/set.ini"));
+    TScriptedServices* Services = nullptr;
+    std::unique_ptr<TFrmMain> Window;
+
+    ~TWindowFixture() { Close(); }
+
+    QString Copy(const char* fixture, const std::string& as) {
+        QDir().mkpath(Q(Dir.File(as)).section(u'/', 0, -2));
+        return Q(Dir.CopyFixture(fixture, as));
+    }
+    QString Folder(const std::string& name) {
+        QDir().mkpath(Q(Dir.File(name)));
+        return Q(Dir.File(name));
+    }
+
+    // Opens the window (on startFolder, or on the folder of set.ini) and waits for its scan.
+    void Open(const QString& startFolder = QString()) {
+        TMainWindowOptions options;
+        options.SettingsFile = SettingsFile;
+        options.StartFolder = startFolder;
+        auto services = std::make_unique<TScriptedServices>();
+        Services = services.get();
+        options.Services = std::move(services);
+        Window = std::make_unique<TFrmMain>(std::move(options));
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        WaitForScan();
+    }
+    void WaitForScan() {
+        ASSERT_TRUE(test::ProcessEventsUntil([&] {
+            return !Window->Controller().IsScanning() && !Window->StatusText().startsWith(QStringLiteral("Loaded: "));
+        }));
+    }
+    void Close() {
+        Window.reset();  // writes set.ini
+        Services = nullptr;
+    }
+
+    template <typename T>
+    T* Child(const char* name) {
+        T* child = Window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    TFileListView* List() { return Child<TFileListView>("lvFiles"); }
+    QComboBox* Combo(const char* name) { return Child<QComboBox>(name); }
+    void Click(const char* button) { QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton); }
+
+    QStringList ListedPaths() { return Window->Controller().Model()->Paths(); }
+    void Select(const QStringList& paths) {
+        TFileListView* list = List();
+        list->selectionModel()->clearSelection();
+        for (const QString& path : paths) {
+            const int row = Window->Controller().Model()->FindRow(path);
+            ASSERT_GE(row, 0) << S(path);
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // What the user does: replaces the editor's text by typing.
+    void Type(const char* editor, const QString& text) {
+        QLineEdit* line = Combo(editor)->lineEdit();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+    }
+    TFrmErrorReport* ErrorDialog() { return Window->findChild<TFrmErrorReport*>(); }
+};
+
+TAudioTag OnDisk(const QString& file) {
+    TTagService service;
+    TAudioTag tag;
+    EXPECT_TRUE(service.LoadTag(file, tag)) << S(service.GetLastError());
+    return tag;
+}
+
+TEST(CorvaneWindow, ScanListsEverySupportedFileOfNestedFoldersFilterAndSort) {
+    TWindowFixture f;
+    const QStringList files = {
+        f.Copy("id3v1-id3lib.mp3", "music/top.mp3"),
+        f.Copy("id3v1-eyed3.mp3", "music/a/Beatles.mp3"),
+        f.Copy("id3v1-lyrics3.mp3", "music/a/b/deep.MP3"),
+        f.Copy("plain.flac", "music/c/plain.flac"),
+        f.Copy("plain.ogg", "music/c/plain.ogg"),
+        f.Copy("plain.wav", "music/c/d/e/plain.wav"),
+    };
+    f.Copy("plain.m4a", "music/c/clip.mp4");  // not a listed type
+    test::WriteText(Q(f.Dir.File("music/notes.txt")), "text");
+    f.Open(Q(f.Dir.File("music")));
+
+    QStringList listed = f.ListedPaths();
+    listed.sort();
+    QStringList expected = files;
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(S(f.Window->StatusText()), "Loaded 6 files.");
+    EXPECT_EQ(S(f.Child<TFolderTree>("tvFolders")->SelectedFolder()), f.Dir.File("music"));
+    const TFileListModel* model = f.Window->Controller().Model();
+    const int deep = model->FindRow(files[2]);
+    EXPECT_EQ(S(model->data(model->index(deep, fcDirectory)).toString()), f.Dir.File("music/a/b"));
+    EXPECT_EQ(S(model->data(model->index(deep, fcTitle)).toString()), "Fixture Title That Is Longer Than Thirty Bytes");
+
+    // The filter box matches the file name or the main fields.
+    QTest::keyClicks(f.Child<QLineEdit>("edtFilter"), "beat");
+    EXPECT_EQ(f.ListedPaths(), QStringList{files[1]});
+    f.Child<QLineEdit>("edtFilter")->clear();
+    EXPECT_EQ(f.ListedPaths().size(), 6);
+
+    // A click on the header of the sort column ("File" at first) reverses the
+    // order; a click on another column sorts it ascending.
+    QHeaderView* header = f.List()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+    clickHeader(fcFile);
+    EXPECT_EQ(S(model->data(model->index(0, fcFile)).toString()), "top.mp3");
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(fcFile);
+    EXPECT_EQ(S(model->data(model->index(0, fcFile)).toString()), "Beatles.mp3");
+    clickHeader(fcTrack);  // tracks compare as texts: the three empty ones, then "12" before "3"
+    EXPECT_EQ(header->sortIndicatorSection(), fcTrack);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(S(model->data(model->index(3, fcTrack)).toString()), "12");
+    EXPECT_EQ(S(model->data(model->index(4, fcTrack)).toString()), "3");
+}
+
+TEST(CorvaneWindow, MultiSelectionShowsKeepWhereValuesDiffer) {
+    TWindowFixture f;
+    const QString one = f.Copy("id3v1-id3lib.mp3", "music/one.mp3");
+    const QString two = f.Copy("id3v1-eyed3.mp3", "music/two.mp3");
+    const QString three = f.Copy("id3v1-id3lib.mp3", "music/three.mp3");
+    f.Open(Q(f.Dir.File("music")));
+
+    f.Select({one, three});
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "Fixture Title");
+    EXPECT_EQ(S(f.Child<QPlainTextEdit>("memComment")->toPlainText()), "A comment");
+
+    f.Select({one, two});
+    EXPECT_EQ(S(f.Combo("edtArtist")->currentText()), "<keep>");
+    QComboBox* artist = f.Combo("edtArtist");
+    QStringList offered;  // the drop-down offers both values
+    for (int i = 0; i < artist->count(); ++i) offered.append(artist->itemText(i));
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Eyed Artist", "Fixture Artist"}));
+    EXPECT_EQ(S(f.Child<QPlainTextEdit>("memComment")->toPlainText()), "<keep>");
+    EXPECT_EQ(S(f.Combo("edtBPM")->currentText()), "");  // empty in both
+    EXPECT_FALSE(f.Child<TCoverBox>("imgCover")->HasPicture());
+    EXPECT_FALSE(f.Window->Controller().TagsChanged());  // showing values is no edit
+}
+
+// Typing, then clicking another row: the window asks, and Yes saves.
+// "Save Tags" writes what was typed; the audio and the untouched fields stay.
+TEST(CorvaneWindow, EditAndSaveWriteTheFileAndKeepTheAudio) {
+    VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen");
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "music/other.mp3");
+    const std::string audio = vt::AudioMd5(S(song));
+    ASSERT_FALSE(audio.empty());
+    f.Open(Q(f.Dir.File("music")));
+
+    f.Select({song});
+    f.Type("edtTitle", "Typed Title");
+    f.Type("edtYear", "1987");
+    f.Click("btnSave");
+    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
+    vt::TPeerTags peer = vt::PeerTags(S(song));
+    ASSERT_TRUE(peer.Ok) << peer.Error;
+    EXPECT_EQ(peer.Get("id3v1.title"), "Typed Title");
+    EXPECT_EQ(peer.Get("id3v1.year"), "1987");
+    EXPECT_EQ(peer.Get("id3v1.artist"), "Fixture Artist");
+    EXPECT_EQ(vt::AudioMd5(S(song)), audio);
+    EXPECT_FALSE(QFileInfo::exists(song + ".vnl_bak"));
+
+    f.Type("edtArtist", "Asked Artist");
+    TFileListView* list = f.List();
+    const QRect otherRow = list->visualRect(list->model()->index(f.Window->Controller().Model()->FindRow(other), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, otherRow.center());
+    EXPECT_EQ(f.Services->Messages, QStringList{"confirm: Do you want to save the tag changes?"});
+    EXPECT_EQ(vt::PeerTags(S(song)).Get("id3v1.artist"), "Asked Artist");
+    EXPECT_EQ(f.Window->GetSelectedFiles(), QStringList{other});
+    EXPECT_EQ(S(f.Combo("edtArtist")->currentText()), "Eyed Artist");
+    EXPECT_EQ(vt::AudioMd5(S(song)), audio);
+}
+
+TEST(CorvaneWindow, ReadOnlyFileIsReportedInTheStatusAndTheErrorDialog) {
+    TWindowFixture f;
+    const QString one = f.Copy("id3v1-id3lib.mp3", "music/one.mp3");
+    const QString two = f.Copy("id3v1-eyed3.mp3", "music/two.mp3");
+    const QString locked = f.Copy("id3v1-id3lib.mp3", "music/locked.mp3");
+    ASSERT_EQ(::chmod(S(locked).c_str(), 0444), 0);
+    const QByteArray original = test::ReadAll(locked);
+    f.Open(Q(f.Dir.File("music")));
+
+    f.Select({one, two, locked});
+    f.Type("edtAlbum", "Batch");
+    f.Click("btnSave");
+    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 2 files. Errors: 1");
+    EXPECT_EQ(S(OnDisk(one).Album), "Batch");
+    EXPECT_EQ(S(OnDisk(two).Title), "Eyed Title");  // "<keep>" left the titles alone
+    EXPECT_EQ(test::ReadAll(locked), original);
+
+    TFrmErrorReport* dialog = f.ErrorDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(S(dialog->windowTitle()), "Tag Writing Errors");
+    auto* rows = dialog->findChild<QTreeWidget*>("lvErrors");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(S(rows->topLevelItem(0)->text(0)), S(locked));
+    const QString message = rows->topLevelItem(0)->text(1);
+    EXPECT_FALSE(message.isEmpty());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
+    EXPECT_EQ(S(QGuiApplication::clipboard()->text()), S(locked + "\t" + message + "\r\n"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.ErrorDialog() == nullptr; }));  // closed and freed
+
+    // The next save retries only the failed file.
+    ASSERT_EQ(::chmod(S(locked).c_str(), 0644), 0);
+    f.Click("btnSave");
+    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
+    EXPECT_EQ(S(OnDisk(locked).Album), "Batch");
+    EXPECT_EQ(f.ErrorDialog(), nullptr);
+}
+
+TEST(CorvaneWindow, RemoveTagsAsksThenClearsAndSaves) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QByteArray original = test::ReadAll(song);
+    f.Open(Q(f.Dir.File("music")));
+
+    f.Click("btnRemoveTag");
+    EXPECT_EQ(f.Services->Messages,
+              QStringList{"information: Please select one or more files whose tags you want to clear."});
+
+    f.Select({song});
+    f.Services->Messages.clear();
+    f.Services->Answer = false;
+    f.Click("btnRemoveTag");
+    EXPECT_EQ(f.Services->Messages, QStringList{"confirm: Clear all editable tag fields for 1 file(s) and save?"});
+    EXPECT_EQ(test::ReadAll(song), original);
+
+    f.Services->Answer = true;
+    f.Click("btnRemoveTag");
+    EXPECT_EQ(vt::ReadFileBytes(S(song)), vt::ReadFileBytes(vt::FixturePath("plain.mp3")));
+    EXPECT_EQ(S(f.Window->StatusText()), "Tags cleared for 1 file(s) (in memory).");
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "");
+    EXPECT_EQ(S(f.Child<QPlainTextEdit>("memComment")->toPlainText()), "");
+    EXPECT_TRUE(f.Child<QToolButton>("btnUndo")->isEnabled());
+}
+
+// Thirty saves through the editors, undone with Ctrl+Z: each undo writes the
+// file at once; the oldest of 31 snapshots fell out, so a 31st undo does nothing.
+TEST(CorvaneWindow, ThirtyUndosWithCtrlZ) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    EXPECT_FALSE(f.Child<QToolButton>("btnUndo")->isEnabled());
+    for (int i = 1; i <= 31; ++i) {
+        f.Type("edtTitle", QStringLiteral("T%1").arg(i));
+        f.Click("btnSave");
+    }
+    ASSERT_EQ(S(OnDisk(song).Title), "T31");
+
+    f.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+    f.List()->setFocus();
+    QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S(OnDisk(song).Title), "T30");
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T30");
+    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
+    for (int i = 2; i <= 30; ++i) QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S(OnDisk(song).Title), "T1");
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T1");
+    EXPECT_FALSE(f.Child<QToolButton>("btnUndo")->isEnabled());
+
+    QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S(OnDisk(song).Title), "T1");
+    EXPECT_EQ(f.ErrorDialog(), nullptr);
+}
+
+TEST(CorvaneWindow, CoverBoxLoadsAndClearsAPicture) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    TCoverBox* cover = f.Child<TCoverBox>("imgCover");
+
+    for (const char* picture : {"cover.jpg", "cover.png"}) {
+        f.Services->CoverFile = Q(vt::FixturePath(picture));
+        QTest::mouseClick(f.Child<QPushButton>("btnLoadCover"), Qt::LeftButton);
+        EXPECT_TRUE(cover->HasPicture()) << picture;
+        EXPECT_TRUE(f.Window->Controller().TagsChanged());
+        EXPECT_TRUE(f.Child<QToolButton>("btnUndo")->isEnabled());
+    }
+    QTest::mouseClick(f.Child<QPushButton>("btnClearCover"), Qt::LeftButton);
+    EXPECT_FALSE(cover->HasPicture());
+    EXPECT_EQ(f.Window->Controller().CoverEdit().Kind, TCoverEdit::Cleared);
+
+    // A file that is no picture is refused with a message; the box stays as it was.
+    f.Services->CoverFile = song;
+    QTest::mouseClick(f.Child<QPushButton>("btnLoadCover"), Qt::LeftButton);
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_TRUE(f.Services->Messages[0].startsWith("error: ")) << S(f.Services->Messages[0]);
+    EXPECT_FALSE(cover->HasPicture());
+}
+
+TEST(CorvaneWindow, PlayAndAboutTellTheUser) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    f.Open(Q(f.Dir.File("music")));
+
+    f.Click("ToolButton3");
+    f.Select({song});
+    f.Click("ToolButton3");
+    f.Services->OpenSucceeds = false;
+    f.Click("ToolButton3");
+    ASSERT_EQ(::remove(S(song).c_str()), 0);
+    f.Click("ToolButton3");
+    EXPECT_EQ(f.Services->Opened, (QStringList{song, song}));
+    EXPECT_EQ(f.Services->Messages, (QStringList{"information: Please select an audio file first.",
+                                                 "error: Unable to start playback for:\r\n" + song,
+                                                 "error: File not found:\r\n" + song}));
+
+    f.Services->Messages.clear();
+    f.Click("ToolButton2");
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_TRUE(f.Services->Messages[0].startsWith("information: Corvane\r\nVersion: 1.0\r\n"))
+        << S(f.Services->Messages[0]);
+    EXPECT_EQ(S(f.Window->windowTitle()), "Corvane 1.0");
+}
+
+TEST(CorvaneWindow, FolderTreeOffersNoArchiveFolders) {
+    TWindowFixture f;
+    const QString root = f.Folder("tree");
+    for (const char* name : {"tree/albums", "tree/backup.zip", "tree/old.RAR", "tree/zipped"}) f.Folder(name);
+    f.Open(root);
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    ASSERT_TRUE(tree->IndexOf(root).isValid());
+    tree->expand(tree->IndexOf(root));
+    QStringList shown;
+    ASSERT_TRUE(test::ProcessEventsUntil([&] {
+        const QModelIndex parent = tree->IndexOf(root);  // the folders load in the background
+        shown.clear();
+        for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+            shown.append(tree->model()->index(row, 0, parent).data().toString());
+        shown.sort();
+        return shown.size() >= 2;
+    }));
+    EXPECT_EQ(shown, (QStringList{"albums", "zipped"}));
+
+    // Choosing another folder in the tree lists that folder.
+    const QString song = f.Copy("id3v1-id3lib.mp3", "tree/albums/song.mp3");
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("tree/albums"))));
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths(), QStringList{song});
+}
+
+TEST(CorvaneWindow, SetIniRestoresTheLayoutAndFolderAndIsWrittenBackOnClose) {
+    TWindowFixture f;
+    const QString folder = f.Folder("music");
+    f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    test::WriteText(f.SettingsFile, QStringLiteral("[Main]\nWindowState=0\nLeft=40\nTop=50\nWidth=1000\nHeight=640\n"
+                                                   "Folder=%1\npnlLeftWidth=240\npnlRightWidth=300\n[Cols]\n"
+                                                   "W0=100\nW1=101\nW2=102\nW3=103\nW4=104\nW5=105\nW6=106\nW7=107\nW8=108\n")
+                                        .arg(folder)
+                                        .toUtf8());
+    f.Open();
+    EXPECT_FALSE(f.Window->isMaximized());
+    EXPECT_EQ(f.Window->geometry(), QRect(40, 50, 1000, 640));
+    EXPECT_EQ(S(f.Child<TFolderTree>("tvFolders")->SelectedFolder()), S(folder));
+    EXPECT_EQ(f.ListedPaths().size(), 1);
+    EXPECT_EQ(f.List()->ColumnWidths(), (QList<int>{100, 101, 102, 103, 104, 105, 106, 107, 108}));
+    const QList<int> panes = f.Child<QSplitter>("splMain")->sizes();
+    EXPECT_EQ(panes[0], 240);
+    EXPECT_EQ(panes[2], 300);
+
+    f.Window->setGeometry(60, 70, 1100, 700);
+    f.List()->setColumnWidth(fcTitle, 150);
+    f.Close();
+    TSettings saved = LoadSettings(f.SettingsFile);
+    EXPECT_EQ(saved.WindowState, wsNormal);
+    EXPECT_EQ(saved.Left, 60);
+    EXPECT_EQ(saved.Top, 70);
+    EXPECT_EQ(saved.Width, 1100);
+    EXPECT_EQ(saved.Height, 700);
+    EXPECT_EQ(S(saved.Folder), S(folder));
+    EXPECT_EQ(saved.ColumnWidths[fcTitle], 150);
+    EXPECT_EQ(saved.ColumnWidths[fcTrack], 108);
+    EXPECT_EQ(saved.LeftPaneWidth, 240);
+    EXPECT_EQ(saved.RightPaneWidth, 300);
+
+    // Closed maximised: the state is written, the last normal position is kept.
+    f.Open();
+    f.Window->showMaximized();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return f.Window->isMaximized(); }));
+    f.Close();
+    saved = LoadSettings(f.SettingsFile);
+    EXPECT_EQ(saved.WindowState, wsMaximized);
+    EXPECT_EQ(saved.Left, 60);
+    EXPECT_EQ(saved.Width, 1100);
+}
+
+// Sets an environment variable for the life of the object.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const QString& value) : FName(name), FSaved(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~TScopedEnv() {
+        if (FSaved.isNull()) qunsetenv(FName);
+        else qputenv(FName, FSaved);
+    }
+
+private:
+    const char* FName;
+    QByteArray FSaved;
+};
+
+// No set.ini in the configuration folder: the window opens maximised on the
+// user's Music folder and sets the column widths from their shares of the
+// list's width; closing writes every key into Corvane/set.ini there.
+TEST(CorvaneWindow, FirstRunOpensMaximisedOnTheMusicFolderAndWritesEveryKey) {
+    TWindowFixture f;
+    const QString config = f.Folder("xdg");
+    const QString song = f.Copy("id3v1-id3lib.mp3", "My Music/song.mp3");
+    test::WriteText(config + "/user-dirs.dirs", QByteArray("XDG_MUSIC_DIR=\"") + f.Dir.File("My Music").c_str() + "\"\n");
+    TScopedEnv xdg("XDG_CONFIG_HOME", config);
+    f.SettingsFile.clear();  // the program's own location
+    f.Open();
+    EXPECT_TRUE(f.Window->isMaximized());
+    EXPECT_EQ(f.ListedPaths(), QStringList{song});
+    const auto expected = DefaultColumnWidths(f.List()->viewport()->width());
+    EXPECT_EQ(f.List()->ColumnWidths(), QList<int>(expected.begin(), expected.end()));
+    f.Close();
+    const QString text = QString::fromUtf8(test::ReadAll(config + "/Corvane/set.ini"));
+    for (const QString& key : {QStringLiteral("WindowState=2"), "Folder=" + Q(f.Dir.File("My Music")),
+                               QStringLiteral("W0="), QStringLiteral("W8="), QStringLiteral("pnlLeftWidth="),
+                               QStringLiteral("pnlRightWidth=")})
+        EXPECT_TRUE(text.contains(key)) << S(key) << "\n" << S(text);
+}
+
+TEST(CorvaneWindow, ClosingWhileAScanRunsNeitherHangsNorCrashes) {
+    TWindowFixture f;
+    const QString root = f.Folder("many");
+    for (int i = 0; i < 300; ++i) test::WriteText(root + QStringLiteral("/f%1.mp3").arg(i));
+    TMainWindowOptions options;
+    options.SettingsFile = f.SettingsFile;
+    options.StartFolder = root;
+    options.Services = std::make_unique<TScriptedServices>();
+    auto window = std::make_unique<TFrmMain>(std::move(options));
+    window->show();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return window->Controller().Model()->rowCount() > 0; }));
+    ASSERT_TRUE(window->Controller().IsScanning());
+    window->close();
+    window.reset();
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();  // hand-offs already queued go nowhere
+    EXPECT_TRUE(QFileInfo::exists(f.SettingsFile));
+}
+
+}  // namespace
+}  // namespace corvane
