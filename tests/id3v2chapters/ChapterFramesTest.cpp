@@ -235,32 +235,37 @@ TEST(ID3v2Chapters, AssignCopiesFieldsAndSubFrames) {
     EXPECT_EQ(fromPlain.SubFrames.FrameCount(), 2);
 }
 
-// The data of a 2.4 chapter may be compressed or unsynchronised as a whole;
-// it is decoded before it is parsed. Encrypted data is kept as it is.
+// The data of a 2.4 chapter may be compressed or unsynchronised as a whole
+// (by its own flag, or by the tag's, which covers every frame). The fields
+// are read through the encoding while the data and flags stay as read until
+// SetData writes them plain. Encrypted data is kept as it is.
 TEST(ID3v2Chapters, EncodedChapterData) {
-    enum TEncoding { Compressed, Unsynchronised, Encrypted };
-    for (TEncoding encoding : {Compressed, Unsynchronised, Encrypted}) {
+    enum TEncoding { Compressed, Unsynchronised, TagUnsynchronised, Encrypted };
+    for (TEncoding encoding : {Compressed, Unsynchronised, TagUnsynchronised, Encrypted}) {
         SCOPED_TRACE(int(encoding));
         TID3v2Frames frames;
         frames.MajorVersion = 4;
         TID3v2FrameCHAP& chapter = test::AddChapterFrame(frames, u"c", 0, 0xFFE0FF00);
         chapter.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(std::u16string(200, u'x')));
         ASSERT_TRUE(frames.SetAllFrameDataStreams());
+        const TBytes plain = chapter.Data();
         if (encoding == Compressed) {
             ASSERT_TRUE(chapter.Compress());
-        } else if (encoding == Unsynchronised) {
-            ASSERT_TRUE(chapter.ApplyUnsynchronisation());
-        } else {
+        } else if (encoding == Encrypted) {
             chapter.Encrypted = true;
+        } else {
+            ASSERT_TRUE(chapter.ApplyUnsynchronisation());
+            chapter.Unsynchronised = encoding == Unsynchronised;
         }
         const TBytes written = test::WriteFrames(frames);
 
         TID3v2Frames back;
+        back.Unsynchronised = encoding == TagUnsynchronised;
         Load(back, written, 4);
         auto* read = FrameAs<TID3v2FrameCHAP>(back, 0);
         ASSERT_NE(read, nullptr);
+        EXPECT_EQ(test::WriteFrames(back), written);  // as read until rebuilt
         if (encoding == Encrypted) {
-            EXPECT_TRUE(read->Encrypted);
             EXPECT_EQ(read->SubFrames.FrameCount(), 0);
             EXPECT_EQ(Save(back), written);  // the bytes we cannot read go back unchanged
             read->ElementID = u"new";        // until the fields are set
@@ -269,9 +274,11 @@ TEST(ID3v2Chapters, EncodedChapterData) {
             EXPECT_EQ(read->Data()[0], 'n');
             continue;
         }
-        EXPECT_FALSE(read->Compressed || read->Unsynchronised);
         EXPECT_EQ(read->EndTime, 0xFFE0FF00u);
         EXPECT_EQ(test::SubFrameText(*read, "TIT2"), std::u16string(200, u'x'));
+        ASSERT_TRUE(read->SetData());
+        EXPECT_FALSE(read->Compressed || read->Unsynchronised || read->DataLengthIndicator);
+        EXPECT_EQ(read->Data(), plain);
     }
 }
 

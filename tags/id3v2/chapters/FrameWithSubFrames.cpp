@@ -48,10 +48,11 @@ bool TID3v2FrameWithSubFrames::Parse() {
     FBuiltWhenUnread.clear();
     bool readable = false;
     try {
-        if (DecodeData()) {
-            TByteReader reader(Data());
+        std::vector<uint8_t> plain;
+        if (DecodedData(plain)) {
+            TByteReader reader(plain);
             ReadFields(reader);
-            LoadSubFrames(reader.Position());
+            LoadSubFrames(plain, reader.Position());
             readable = true;
         }
     } catch (const std::exception&) {
@@ -69,14 +70,23 @@ bool TID3v2FrameWithSubFrames::Parse() {
     return readable;
 }
 
-bool TID3v2FrameWithSubFrames::DecodeData() {
+bool TID3v2FrameWithSubFrames::DecodedData(std::vector<uint8_t>& plain) const {
     if (Encrypted) return false;  // not decrypted here: the bytes mean nothing yet
-    if (Unsynchronised) RemoveUnsynchronisation();
-    return !Compressed || DeCompress();
+    // Decoded on a copy: the frame keeps its data and flags as read, so that
+    // the tag's own passes over all frames (unsynchronisation, compression)
+    // still find them as they expect, and SetData writes them plain anyway.
+    TID3v2Frame scratch(nullptr);
+    scratch.Assign(*this);
+    // In 2.4 the tag's flag marks every frame of the tag unsynchronised.
+    const TID3v2Frames& root = *SubFrames.Root;
+    if (root.MajorVersion == 4 && root.Unsynchronised) scratch.Unsynchronised = true;
+    scratch.RemoveUnsynchronisation();
+    if (scratch.Compressed && !scratch.DeCompress()) return false;
+    plain = scratch.Data();
+    return true;
 }
 
-void TID3v2FrameWithSubFrames::LoadSubFrames(size_t offset) {
-    const std::vector<uint8_t>& data = Data();
+void TID3v2FrameWithSubFrames::LoadSubFrames(const std::vector<uint8_t>& data, size_t offset) {
     if (offset >= data.size()) return;
     if (NestingLevel() >= kMaxChapterNesting) {
         FRawSubFrames.assign(data.begin() + static_cast<std::ptrdiff_t>(offset), data.end());

@@ -35,10 +35,12 @@ public:
     TID3v2SubFrames SubFrames;
 
     using TID3v2Frame::SetData;
-    // Reads the fields and the sub-frames from the data, then rewinds it.
-    // False when the data is not a readable frame of this kind (encrypted,
-    // undecompressable, or cut inside its fields): the fields hold what could
-    // be read, and the data is kept as loaded until the fields are changed.
+    // Reads the fields and the sub-frames from the data (unsynchronised or
+    // compressed data is decoded on the way; the data itself is left as it
+    // is), then rewinds it. False when the data is not a readable frame of
+    // this kind (encrypted, not inflatable, or cut inside its fields): the
+    // fields hold what could be read, and the data is kept as loaded until
+    // the fields are changed.
     bool Parse();
     // Replaces the data by the fields and the sub-frames (frames with an
     // invalid ID or without data are left out). The result is plain data:
@@ -70,8 +72,10 @@ protected:
     static void PutElementID(std::vector<uint8_t>& out, const std::u16string& elementID);
 
 private:
-    bool DecodeData();
-    void LoadSubFrames(size_t offset);
+    // The data without unsynchronisation and compression; false when it
+    // cannot be had (encrypted, or not inflatable).
+    bool DecodedData(std::vector<uint8_t>& plain) const;
+    void LoadSubFrames(const std::vector<uint8_t>& plain, size_t offset);
     // The data SetData would write, or false.
     bool Build(std::vector<uint8_t>& out);
 
