@@ -24,12 +24,18 @@ uint32_t TSourceAudioAttributes::BitsPerSample() const {
 int64_t TSourceAudioAttributes::SampleCount() const { return static_cast<int64_t>(Ask(TAudioAttribute::SampleCount)); }
 uint32_t TSourceAudioAttributes::BitRate() const { return static_cast<uint32_t>(Ask(TAudioAttribute::BitRate)); }
 
-// Play time follows a fixed order of sources rather than the merge priority.
+// Play time follows a fixed order of sources rather than the merge priority:
+// ID3v2 answers before WMA for an MPEG stream, after it for a WAVE, RF64,
+// AIFF, DSF or DFF container.
 double TSourceAudioAttributes::PlayTime() const {
-    static constexpr TTagType kOrder[] = {ttFlac, ttOpusVorbis, ttWAV, ttMP4, ttID3v2, ttWMA};
-    for (TTagType type : kOrder) {
-        const TFormatBinding* binding = FormatBinding(type);
-        if (binding == nullptr) continue;
+    static constexpr struct {
+        TTagType Type;
+        bool Late;
+    } kOrder[] = {{ttFlac, false}, {ttOpusVorbis, false}, {ttWAV, false}, {ttMP4, false},
+                  {ttID3v2, false}, {ttWMA, false},       {ttID3v2, true}};
+    for (const auto& source : kOrder) {
+        const TFormatBinding* binding = FormatBinding(source.Type);
+        if (binding == nullptr || binding->PlayTimeComesLate(*Parent) != source.Late) continue;
         auto value = binding->Attribute(*Parent, TAudioAttribute::PlayTime);
         if (value && *value != 0) return *value;
     }

@@ -53,6 +53,10 @@ public:
     // A stream property, when this format knows one. A value (even 0) ends the
     // container's search; nullopt lets it go on to the next format.
     virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }
+    // Play time is asked in a fixed order of sources, in which a format may
+    // stand twice (ID3v2: an MPEG stream before WMA, a container after it).
+    // True when this file's source belongs to the later place.
+    virtual bool PlayTimeComesLate(const TTags&) const { return false; }
 };
 
 // The bindings in the container's fixed order APEv2, FLAC, ID3v1, ID3v2, MP4,

@@ -2,6 +2,7 @@
 #include "tags/core/FormatBinding.h"
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
+#include "tags/id3v2/ID3v2Binding.h"
 
 namespace velmora {
 
@@ -16,6 +17,7 @@ std::span<const TFormatBinding* const> FormatBindings() {
     if (gOverride != nullptr) return *gOverride;
     static const TFormatBinding* const kBindings[] = {
         &ID3v1Binding(),
+        &ID3v2Binding(),
     };
     return kBindings;
 }

@@ -15,6 +15,7 @@
 #include "tags/core/TagTypes.h"
 #include "tags/core/Text.h"
 #include "tags/id3v1/ID3v1Tag.h"
+#include "tags/id3v2/ID3v2Tag.h"
 
 namespace velmora {
 
@@ -40,6 +41,7 @@ public:
     TTagType TagLoadPriority[kTagPriorityCount];
 
     TID3v1Tag ID3v1Tag;
+    TID3v2Tag ID3v2Tag;
     TSourceAudioAttributes SourceAudioAttributes{this};
 
     // Options, copied from TagsDefaults() by the constructor.
@@ -106,6 +108,12 @@ public:
     void LoadID3v1Tags();
     void PrepareID3v1Tag();
     int SaveID3v1Tag(const std::string& fileName, TStream* stream);
+
+    // ID3v2 steps (tags/id3v2/ID3v2Mapping.cpp).
+    void LoadID3v2Tags();
+    bool LoadID3v2CoverArts(const TID3v2Tag& fromID3v2Tag);
+    void PrepareID3v2Tag();
+    int SaveID3v2Tag(const std::string& fileName, bool buffered, TStream* stream);
 
 private:
     int SaveFormat(TTagType type, const std::string& fileName, TStream* stream, bool buffered);

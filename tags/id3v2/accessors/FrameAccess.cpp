@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "tags/id3v2/FrameHeader.h"
+#include "tags/id3v2/ID3v2Tag.h"
 
 
 namespace velmora {
@@ -57,9 +58,15 @@ bool AllEmpty(const TStringList& list) {
 
 // The tag's settings; a list of its own (not part of a tag) neither trims
 // nor chooses another picture encoding.
-bool TID3v2Frames::TrimsText() const { return false; }
+bool TID3v2Frames::TrimsText() const {
+    const auto* tag = dynamic_cast<const TID3v2Tag*>(Root);
+    return tag != nullptr && tag->TrimText;
+}
 
-TID3v2TextEncoding TID3v2Frames::PictureTextEncoding() const { return teUnicode; }
+TID3v2TextEncoding TID3v2Frames::PictureTextEncoding() const {
+    const auto* tag = dynamic_cast<const TID3v2Tag*>(Root);
+    return tag != nullptr ? tag->APICTextEncodingToWrite : teUnicode;
+}
 
 int TID3v2Frames::FrameForWriting(const TFrameID& frameID) {
     const int index = FrameExists(frameID);

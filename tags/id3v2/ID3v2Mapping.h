@@ -1,0 +1,31 @@
+// The mapping between an ID3v2 frame list and the universal container: the
+// work behind TTags::LoadID3v2Tags, PrepareID3v2Tag and the ID3v2 step of
+// deep deletion, on any frame list (the tag, or a list built in a test).
+#pragma once
+
+#include <string>
+
+#include "tags/core/Tags.h"
+#include "tags/id3v2/Frames.h"
+
+namespace velmora {
+
+// Removes the items the frames are about to provide, then adds an item per
+// mapped frame and, when the container parses pictures, a picture per APIC.
+void LoadID3v2Items(TTags& tags, TID3v2Frames& frames);
+// A picture "Cover art N" per APIC frame; true when one was added.
+bool AddID3v2Pictures(TTags& tags, const TID3v2Frames& frames);
+// Rewrites the frames from the container's items and pictures.
+void PrepareID3v2Frames(TTags& tags, TID3v2Frames& frames);
+// Deletes the frames that carry an item about to be deleted.
+void DeleteID3v2FramesOf(TID3v2Frames& frames, const TTag& item);
+
+// A TCON text with its numeric references, "(17)" or "17", turned into names.
+std::u16string ID3v2DecodeGenre(const std::u16string& text);
+
+// Deletes every frame of that ID, last first; true when one was deleted.
+bool ClearAllID3v2FramesByID(TID3v2Frames& frames, const TFrameID& frameID);
+// Deletes every TXXX frame whose description matches ignoring case.
+bool ClearAllID3v2FramesTXXXByDescription(TID3v2Frames& frames, const std::u16string& description);
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+#include "tags/id3v2/ID3v2NameTable.h"
+
+#include "tags/core/Text.h"
+
+namespace velmora {
+
+namespace {
+
+struct TNamePair {
+    const char* FrameID;
+    const char16_t* Name;
+};
+
+// Frame ID and universal name, both ways.
+constexpr TNamePair kNames[] = {
+    {"TPE1", u"ARTIST"},
+    {"TIT2", u"TITLE"},
+    {"TPE2", u"ALBUMARTIST"},
+    {"TCOM", u"COMPOSER"},
+    {"TIT3", u"SUBTITLE"},
+    {"TPE4", u"MIXARTIST"},
+    {"TALB", u"ALBUM"},
+    {"TCOP", u"COPYRIGHT"},
+    {"TIT1", u"GROUPING"},
+    {"TCON", u"GENRE"},
+    {"TDRL", u"RELEASEDATE"},
+    {"TDRC", u"RECORDINGDATE"},
+    {"TYER", u"YEAR"},
+    {"TRCK", u"TRACKNUMBER"},
+    {"TPOS", u"DISCNUMBER"},
+    {"TBPM", u"BPM"},
+    {"TKEY", u"KEY"},
+    {"TPE3", u"CONDUCTOR"},
+    {"TEXT", u"LYRICIST"},
+    {"TPRO", u"PRODUCED"},
+    {"TSTU", u"STUDIO"},
+    {"TPUB", u"PUBLISHER"},
+    {"TENC", u"ENCODEDBY"},
+    {"TSSE", u"SOFTWARESETTINGS"},
+    {"TSRC", u"ISRC"},
+    {"TSST", u"DISCSUBTITLE"},
+    {"TLAN", u"LANGUAGE"},
+    {"TMED", u"MEDIA"},
+    {"TIPL", u"TIPL"},
+    {"TMCL", u"TMCL"},
+    {"TMOO", u"MOOD"},
+    {"COMM", u"COMMENT"},
+    {"USLT", u"LYRICS"},
+    {"TSOP", u"ARTISTSORT"},
+    {"TSOT", u"TITLESORT"},
+    {"TSO2", u"ALBUMARTISTSORT"},
+    {"TSOA", u"ALBUMSORT"},
+    {"TOPE", u"ORIGINALARTIST"},
+    {"TOAL", u"ORIGINALTITLE"},
+    {"TOLY", u"ORIGINALLYRICIST"},
+    {"TOFN", u"ORIGINALFILENAME"},
+    {"TDOR", u"ORIGINALRELEASEDATE"},
+    {"WOAR", u"ARTISTURL"},
+    {"WOAF", u"AUDIOFILEURL"},
+    {"WCOM", u"BUYCDURL"},
+    {"WPUB", u"PUBLISHERURL"},
+    {"WORS", u"RADIOSTATIONURL"},
+    {"WCOP", u"COPYRIGHTURL"},
+    {"WOAS", u"OFFICIALAUDIOSOURCEURL"},
+    {"WPAY", u"PAYMENTURL"},
+    {"TOWN", u"FILEOWNER"},
+    {"TRSN", u"RADIOSTATIONNAME"},
+    {"TRSO", u"RADIOSTATIONOWNER"},
+};
+
+// Further names that write a frame but are not what the frame loads as.
+constexpr TNamePair kAliases[] = {
+    {"TYER", u"DATE"},
+    {"TRCK", u"TRACK"},
+    {"TPOS", u"DISC"},
+};
+
+}  // namespace
+
+std::u16string ID3v2FrameIDToName(const TFrameID& frameID) {
+    for (const TNamePair& pair : kNames)
+        if (frameID == TFrameID(pair.FrameID)) return pair.Name;
+    return {};
+}
+
+std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name) {
+    for (const auto& table : {std::span<const TNamePair>(kNames), std::span<const TNamePair>(kAliases)})
+        for (const TNamePair& pair : table)
+            if (SameText(name, pair.Name)) return TFrameID(pair.FrameID);
+    return std::nullopt;
+}
+
+TID3v2FrameKind ID3v2FrameKind(const TFrameID& frameID) {
+    struct TKindOf {
+        const char* FrameID;
+        TID3v2FrameKind Kind;
+    };
+    // Tested before the first-letter rules.
+    static constexpr TKindOf kKinds[] = {
+        {"PRIV", TID3v2FrameKind::Private}, {"PCNT", TID3v2FrameKind::Counter},
+        {"SESC", TID3v2FrameKind::Binary},  {"SEBR", TID3v2FrameKind::Binary},
+        {"SEFC", TID3v2FrameKind::Binary},  {"GEOB", TID3v2FrameKind::Binary},
+        {"APIC", TID3v2FrameKind::Binary},  {"WXXX", TID3v2FrameKind::UserURL},
+        {"TIPL", TID3v2FrameKind::List},    {"TMCL", TID3v2FrameKind::List},
+        {"COMM", TID3v2FrameKind::Content}, {"USLT", TID3v2FrameKind::Content},
+        {"CHAP", TID3v2FrameKind::Chapter}, {"CTOC", TID3v2FrameKind::TableOfContents},
+        {"TXXX", TID3v2FrameKind::UserText},
+    };
+    for (const TKindOf& entry : kKinds)
+        if (frameID == TFrameID(entry.FrameID)) return entry.Kind;
+    if (frameID.Bytes[0] == 'W') return TID3v2FrameKind::URL;
+    if (frameID.Bytes[0] == 'T') return TID3v2FrameKind::Text;
+    return TID3v2FrameKind::Binary;
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+// Frame IDs and universal item names, and the kinds of frames the mapping
+// tells apart.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "tags/id3v2/FrameId.h"
+
+namespace velmora {
+
+// The universal name of a frame ID (exact match); empty when it has none.
+std::u16string ID3v2FrameIDToName(const TFrameID& frameID);
+
+// The frame ID of a universal name, ignoring letter case; none when the name
+// has no frame of its own.
+std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name);
+
+enum class TID3v2FrameKind {
+    Private,          // PRIV
+    Counter,          // PCNT
+    Binary,           // pictures, objects, application frames, anything unknown
+    UserURL,          // WXXX
+    URL,              // W...
+    List,             // TIPL, TMCL
+    Content,          // COMM, USLT
+    Chapter,          // CHAP
+    TableOfContents,  // CTOC
+    UserText,         // TXXX
+    Text,             // T...
+};
+
+TID3v2FrameKind ID3v2FrameKind(const TFrameID& frameID);
+
+}  // namespace velmora
