@@ -95,7 +95,8 @@ public:
     bool LoadFrameData(TStream& stream, int frameIndex);
     // Writes every frame with a valid ID and data in list order for the root's
     // version (3 or 4). Nothing is written and false returned when a frame
-    // does not fit its size fields; false too on a write error.
+    // does not fit its size fields; false too on a write error. Chapter
+    // frames whose data embeds frames of another version are rebuilt first.
     bool WriteAllFrames(TStream& stream);
 
     // Version 2.2 frames: the 2.3 ID, and PIC data rebuilt as APIC.

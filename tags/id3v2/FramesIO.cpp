@@ -88,6 +88,7 @@ bool TID3v2Frames::LoadFrameData(TStream& stream, int frameIndex) {
 bool TID3v2Frames::WriteAllFrames(TStream& stream) {
     const uint8_t version = Root->MajorVersion;
     if (version != 3 && version != 4) return false;
+    if (!RebuildChaptersForVersion(*this)) return false;
     // Every header is built before the first byte goes out, so a frame that
     // does not fit leaves nothing half-written.
     std::vector<std::vector<uint8_t>> headers(Frames.size());

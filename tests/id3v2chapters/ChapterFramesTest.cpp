@@ -101,10 +101,12 @@ TEST(ID3v2Chapters, FieldsAndSubFramesBuiltInMemoryReadBack) {
         toc.AddChapter(u"ch\u00E9");
         toc.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"Contents"));
         TID3v2FrameCHAP& chapter = test::AddChapterFrame(frames, u"ch\u00E9", 0, 0xFFFFFFFF, 7, 0x12345678);
-        chapter.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"\u00DCn\u00EFc\u00F8d\u00E9 \u65E5\u672C", teUnicode));
+        chapter.SubFrames.AddFrameEx("TIT2")->SetData(
+            test::TextData(u"\u00DCn\u00EFc\u00F8d\u00E9 \u65E5\u672C", teUnicode));
         chapter.SubFrames.AddFrameEx("APIC")->SetData(test::PictureData("image/jpeg", 0, u"", 1000));
         // A chapter inside the chapter.
-        test::AddChapterFrame(chapter.SubFrames, u"inner", 5, 6).SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"In"));
+        TID3v2FrameCHAP& nested = test::AddChapterFrame(chapter.SubFrames, u"inner", 5, 6);
+        nested.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"In"));
         const TBytes written = Save(frames);
 
         TID3v2Frames back;
@@ -135,6 +137,37 @@ TEST(ID3v2Chapters, FieldsAndSubFramesBuiltInMemoryReadBack) {
     }
 }
 
+// A tag converted on save: the frames inside chapters follow the version
+// written even when nobody rebuilt the chapters (sizes of 128 bytes and more
+// differ between the plain 2.3 and the syncsafe 2.4 size field).
+TEST(ID3v2Chapters, WritingInAnotherVersionRebuildsTheSubFrames) {
+    for (uint8_t from : {3, 4}) {
+        const uint8_t to = from == 3 ? 4 : 3;
+        SCOPED_TRACE(int(from));
+        const TBytes picture = test::PictureData("image/png", 3, u"", 300);
+        const TBytes nested =
+            Concat({Bytes("n\0"s), TBytes(16, 0), FrameBytes("TIT2", test::TextData(std::u16string(150, u'x')), from)});
+        const TBytes body = FrameBytes(
+            "CHAP",
+            Concat({Bytes("c\0"s), TBytes(16, 0), FrameBytes("APIC", picture, from), FrameBytes("CHAP", nested, from)}),
+            from);
+        TID3v2Frames frames;
+        Load(frames, body, from);
+        frames.MajorVersion = to;
+        const TBytes written = test::WriteFrames(frames);
+
+        TID3v2Frames back;
+        Load(back, written, to);
+        const auto* chapter = FrameAs<TID3v2FrameCHAP>(back, 0);
+        ASSERT_NE(chapter, nullptr);
+        ASSERT_EQ(chapter->SubFrames.FrameCount(), 2);
+        EXPECT_EQ(chapter->SubFrames.GetBytes(0), picture);
+        const auto* inner = FrameAs<TID3v2FrameCHAP>(chapter->SubFrames, 1);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(test::SubFrameText(*inner, "TIT2"), std::u16string(150, u'x'));
+    }
+}
+
 TEST(ID3v2Chapters, ElementIDsAreOneBytePerCharacterAndNeverCarryAZero) {
     struct TCase {
         std::u16string ElementID;
@@ -158,7 +191,8 @@ TEST(ID3v2Chapters, FlagBits) {
         bool TopLevel, Ordered;
         uint8_t Flags;
     };
-    for (const TCase& c : {TCase{false, false, 0}, TCase{false, true, 1}, TCase{true, false, 2}, TCase{true, true, 3}}) {
+    for (const TCase& c :
+         {TCase{false, false, 0}, TCase{false, true, 1}, TCase{true, false, 2}, TCase{true, true, 3}}) {
         TID3v2FrameCTOC toc(nullptr);
         toc.CTOCFlags = 0xF0;  // unknown bits do not survive
         toc.SetFlagBits(c.TopLevel, c.Ordered);

@@ -2,6 +2,7 @@
 // chapters we write, in versions 2.3 and 2.4.
 #include <gtest/gtest.h>
 
+#include "tags/id3v2/ID3v2Tag.h"
 #include "tags/id3v2/chapters/FrameCHAP.h"
 #include "tags/id3v2/chapters/FrameCTOC.h"
 #include "tests/id3v2chapters/ChapterTestSupport.h"
@@ -157,7 +158,8 @@ TEST(ID3v2ChapterPeers, MutagenReadsTheChaptersWeWrite) {
         ch0.SubFrames.AddFrameEx("TIT3")->SetData(test::TextData(u"Sub", teUnicode));
         ch0.SubFrames.AddFrameEx("WXXX")->SetData(test::UserURLData(u"link", "https://example.org/ch0"));
         TID3v2FrameCHAP& ch1 = test::AddChapterFrame(frames, u"ch1", 1500, 3000, 417, 12000);
-        ch1.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"\u00DCn\u00EFc\u00F8d\u00E9 \u65E5\u672C", teUnicode));
+        ch1.SubFrames.AddFrameEx("TIT2")->SetData(
+            test::TextData(u"\u00DCn\u00EFc\u00F8d\u00E9 \u65E5\u672C", teUnicode));
         ch1.SubFrames.AddFrameEx("APIC")->SetData(test::PictureData("image/png", 3, u"ch", 200));
 
         const std::string path = dir.File("ours" + std::to_string(version) + ".mp3");
@@ -180,6 +182,63 @@ TEST(ID3v2ChapterPeers, MutagenReadsTheChaptersWeWrite) {
                                   tocHead + "\n" +                                        //
                                   tocHead + " > TIT2 Contents\n" +                        //
                                   "version " + std::to_string(version));
+    }
+}
+
+// Through the tag object: chapters loaded from mutagen's file, edited and
+// saved, kept or converted to 2.4, read back by mutagen; the audio is untouched.
+TEST(ID3v2ChapterPeers, TagObjectSavesEditedChapters) {
+    VELMORA_REQUIRE_TOOLS("mutagen", "ffmpeg");
+    test::TTempDir dir;
+    for (TID3v2SaveVersion writeVersion : {sfid3v2NoChange, sfid3v24}) {
+        SCOPED_TRACE(int(writeVersion));
+        const std::string path = dir.CopyFixture("plain.mp3", "tag" + std::to_string(int(writeVersion)) + ".mp3");
+        const std::string audio = test::AudioMd5(path);
+        ASSERT_FALSE(audio.empty());
+        const test::TCommandResult made = test::RunCommand({"/usr/bin/python3", "-c", kMutagenWriter, path, "3"});
+        ASSERT_EQ(made.Exit, 0) << made.Stderr;
+
+        TID3v2Tag tag;
+        ASSERT_EQ(tag.LoadFromFile(path), id3v2result::kSuccess);
+        auto* ch0 = FrameAs<TID3v2FrameCHAP>(tag, tag.FindChapterElementID(u"ch0"));
+        ASSERT_NE(ch0, nullptr);
+        ch0->EndTime = 1400;
+        ch0->SubFrames.DeleteFrame("TIT3");
+        TID3v2FrameCHAP& ch2 = test::AddChapterFrame(tag, u"ch2", 3000, 4000);
+        ch2.SubFrames.AddFrameEx("TIT2")->SetData(test::TextData(u"Outro"));
+        auto* toc = const_cast<TID3v2FrameCTOC*>(FindTable(tag, u"toc"));
+        ASSERT_NE(toc, nullptr);
+        ASSERT_TRUE(toc->AddChapter(u"ch2"));
+        tag.WriteVersion = writeVersion;
+        ASSERT_TRUE(tag.SetAllFrameDataStreams());
+        ASSERT_EQ(tag.SaveToFile(path), id3v2result::kSuccess);
+        EXPECT_EQ(test::AudioMd5(path), audio);
+
+        // mutagen forgives 2.3 sizes inside a 2.4 tag; the sub-frames must be in the version written.
+        TID3v2Tag back;
+        ASSERT_EQ(back.LoadFromFile(path), id3v2result::kSuccess);
+        const auto* ch1 = FrameAs<TID3v2FrameCHAP>(back, back.FindChapterElementID(u"ch1"));
+        ASSERT_NE(ch1, nullptr);
+        EXPECT_EQ(ch1->SubFrames.GetBytes(ch1->SubFrames.FrameExists("APIC")).size(), 15u + 200u);
+
+        const test::TCommandResult run = test::RunCommand({"/usr/bin/python3", "-c", kMutagenReader, path});
+        ASSERT_EQ(run.Exit, 0) << run.Stderr;
+        const std::string ch0Head = "CHAP ch0 0 1400 4294967295 4294967295";
+        const std::string ch1Head = "CHAP ch1 1500 3000 417 12000";
+        const std::string ch2Head = "CHAP ch2 3000 4000 4294967295 4294967295";
+        const std::string tocHead = "CTOC toc 3 ch0,ch1,ch2";
+        EXPECT_EQ(run.Stdout, ch0Head + "\n" +                                         //
+                                  ch0Head + " > TIT2 Intro\n" +                         //
+                                  ch0Head + " > WXXX link https://example.org/ch0\n" +  //
+                                  ch1Head + "\n" +                                      //
+                                  ch1Head + " > APIC image/png 3 ch 200\n" +            //
+                                  ch1Head + " > TIT2 \u00DCn\u00EFc\u00F8d\u00E9\n" +      //
+                                  ch2Head + "\n" +                                      //
+                                  ch2Head + " > TIT2 Outro\n" +                         //
+                                  "CTOC part 0 ch1\n" +                                 //
+                                  tocHead + "\n" +                                      //
+                                  tocHead + " > TIT2 Contents\n" +                      //
+                                  "version " + (writeVersion == sfid3v24 ? "4" : "3"));
     }
 }
 

@@ -72,8 +72,9 @@ inline std::u16string SubFrameText(const TID3v2FrameWithSubFrames& frame, const 
     return fields.empty() ? u"" : fields[0];
 }
 
-inline TID3v2FrameCHAP& AddChapterFrame(TID3v2Frames& list, const std::u16string& elementID, uint32_t start, uint32_t end,
-                                        uint32_t startOffset = 0xFFFFFFFF, uint32_t endOffset = 0xFFFFFFFF) {
+inline TID3v2FrameCHAP& AddChapterFrame(TID3v2Frames& list, const std::u16string& elementID, uint32_t start,
+                                        uint32_t end, uint32_t startOffset = 0xFFFFFFFF,
+                                        uint32_t endOffset = 0xFFFFFFFF) {
     auto* chapter = dynamic_cast<TID3v2FrameCHAP*>(list.AddFrameEx("CHAP"));
     EXPECT_NE(chapter, nullptr);
     chapter->ElementID = elementID;

@@ -46,6 +46,7 @@ bool TID3v2FrameWithSubFrames::Parse() {
     FRawSubFrames.clear();
     FKeptAsRead = false;
     FBuiltWhenUnread.clear();
+    FDataVersion = SubFrames.Root->MajorVersion;
     bool readable = false;
     try {
         std::vector<uint8_t> plain;
@@ -131,6 +132,7 @@ bool TID3v2FrameWithSubFrames::SetData() {
     FBuiltWhenUnread.clear();
     SetData(std::move(data));
     Compressed = Encrypted = Unsynchronised = DataLengthIndicator = false;
+    FDataVersion = SubFrames.Root->MajorVersion;
     return true;
 }
 
@@ -148,7 +150,18 @@ bool TID3v2FrameWithSubFrames::Assign(const TID3v2Frame& source) {
     FBuiltWhenUnread = other->FBuiltWhenUnread;
     FRawSubFrames = other->FRawSubFrames;
     FRawVersion = other->FRawVersion;
+    FDataVersion = other->FDataVersion;
     return true;
+}
+
+bool RebuildChaptersForVersion(TID3v2Frames& frames) {
+    const uint8_t version = frames.Root->MajorVersion;
+    bool all = true;
+    for (const auto& frame : frames.Frames) {
+        auto* chapter = dynamic_cast<TID3v2FrameWithSubFrames*>(frame.get());
+        if (chapter && !chapter->Data().empty() && chapter->DataVersion() != version) all = chapter->SetData() && all;
+    }
+    return all;
 }
 
 std::u16string TID3v2FrameWithSubFrames::ReadElementID(TByteReader& reader) {

@@ -53,6 +53,10 @@ public:
     // sub-frames too, from any other the fields are parsed from the data.
     bool Assign(const TID3v2Frame& source) override;
 
+    // The version of the frame headers inside the data: the tag's version when
+    // the data was loaded or last built (0 before either).
+    uint8_t DataVersion() const { return FDataVersion; }
+
     // 1 for a frame in the tag's own list, +1 for each chapter frame around it.
     int NestingLevel() const;
     // Whether the sub-frames of the data were kept as bytes (the nesting limit).
@@ -81,11 +85,18 @@ private:
 
     // Set by a Parse that failed: the data stays as loaded while Build still
     // gives FBuiltWhenUnread, i.e. while nobody changed the fields.
+    uint8_t FDataVersion = 0;
     bool FKeptAsRead = false;
     std::vector<uint8_t> FBuiltWhenUnread;
     // Sub-frame bytes at the nesting limit, valid for the version they were read in.
     std::vector<uint8_t> FRawSubFrames;
     uint8_t FRawVersion = 0;
 };
+
+// Rebuilds the chapter frames of the list whose data embeds frames of another
+// version than the tag's: a tag converted on save must not carry 2.3 frame
+// headers inside a 2.4 chapter or the other way round. Frames without data
+// are left alone. False when one could not be rebuilt.
+bool RebuildChaptersForVersion(TID3v2Frames& frames);
 
 }  // namespace velmora
