@@ -28,7 +28,8 @@ bool EndsWithTrailer(const std::vector<uint8_t>& bytes) {
 }
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& prefix, size_t count) {
-    return bytes.size() >= count && prefix.size() >= count && std::memcmp(bytes.data(), prefix.data(), count) == 0;
+    return bytes.size() >= count && prefix.size() >= count &&
+           (count == 0 || std::memcmp(bytes.data(), prefix.data(), count) == 0);
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST(ID3v1File, FailedWriteLeavesEverythingInFrontOfTheTag) {
         // Nothing was cut before the new bytes were in place, and nothing in front was touched.
         ASSERT_GE(stream.Bytes().size(), original.size());
         EXPECT_EQ(Head(stream.Bytes(), front.size()), front);
-        if (budget == 0) EXPECT_EQ(stream.Bytes(), original);
+        if (budget == 0) {
+            EXPECT_EQ(stream.Bytes(), original);
+        }
     }
 
     TFailingStream unreadable(original);
