@@ -153,6 +153,9 @@ TEST(ID3v2Chapters, WritingInAnotherVersionRebuildsTheSubFrames) {
             from);
         TID3v2Frames frames;
         Load(frames, body, from);
+        // A sub-frame with unsynchronised data, which 2.3 cannot flag.
+        ASSERT_NE(FrameAs<TID3v2FrameCHAP>(frames, 0), nullptr);
+        FrameAs<TID3v2FrameCHAP>(frames, 0)->SubFrames.Frame(0)->ApplyUnsynchronisation();
         frames.MajorVersion = to;
         const TBytes written = test::WriteFrames(frames);
 
@@ -161,7 +164,9 @@ TEST(ID3v2Chapters, WritingInAnotherVersionRebuildsTheSubFrames) {
         const auto* chapter = FrameAs<TID3v2FrameCHAP>(back, 0);
         ASSERT_NE(chapter, nullptr);
         ASSERT_EQ(chapter->SubFrames.FrameCount(), 2);
-        EXPECT_EQ(chapter->SubFrames.GetBytes(0), picture);
+        TID3v2Frame& pictureRead = *chapter->SubFrames.Frame(0);
+        pictureRead.RemoveUnsynchronisation();
+        EXPECT_EQ(pictureRead.Data(), picture);
         const auto* inner = FrameAs<TID3v2FrameCHAP>(chapter->SubFrames, 1);
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(test::SubFrameText(*inner, "TIT2"), std::u16string(150, u'x'));

@@ -107,6 +107,10 @@ bool TID3v2FrameWithSubFrames::Build(std::vector<uint8_t>& out) {
     out.clear();
     if (!WriteFields(out)) return false;
     if (SubFrames.FrameCount() > 0) {
+        // 2.3 has no frame flag for unsynchronisation: such sub-frames (read
+        // from a 2.4 tag) go in plain, as the tag does with its own frames.
+        if (SubFrames.Root->MajorVersion == 3)
+            for (const auto& frame : SubFrames.Frames) frame->RemoveUnsynchronisation();
         TMemoryStream frames;
         if (!SubFrames.WriteAllFrames(frames)) return false;
         out.insert(out.end(), frames.Bytes().begin(), frames.Bytes().end());
