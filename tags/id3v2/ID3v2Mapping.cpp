@@ -243,6 +243,14 @@ namespace {
 // when its name has a frame of its own (eyeD3 writes TXXX "MOOD").
 enum class TDestination { UserURL, UserText, Year, NumberWithTotal, Total, Frame, PlayCount, Rating };
 
+// The index of the first frame of that ID that `matches`, or -1.
+template <typename TMatch>
+int FirstFrame(const TID3v2Frames& frames, const TFrameID& id, TMatch matches) {
+    for (int i = 0; i < frames.FrameCount(); ++i)
+        if (frames.Frame(i)->ID == id && matches(i)) return i;
+    return -1;
+}
+
 // The frame an item rewrites: the first of that ID that `matches`, with the
 // later ones deleted; a new frame at the end when there is none. Rewriting in
 // place keeps the tag's frame order, so saving again writes the same bytes.
@@ -430,12 +438,18 @@ void TPreparation::WriteFrame(const TTag& item, const TFrameID& id) {
 // description; a later item of the same language and description replaces
 // an earlier one.
 void TPreparation::WriteContent(const TTag& item, const TFrameID& id) {
-    const std::u16string language = item.Language.size() == 3 ? item.Language : kDefaultLanguage;
-    const int index = ReuseFrame(FFrames, id, [&](int i) {
-        std::u16string content, frameLanguage, description;
-        return FFrames.GetContent(i, content, frameLanguage, description) && frameLanguage == language &&
-               description == item.Description;
-    });
+    auto sameFrame = [&](const std::u16string& language) {
+        return [&, language](int i) {
+            std::u16string content, frameLanguage, description;
+            return FFrames.GetContent(i, content, frameLanguage, description) && frameLanguage == language &&
+                   description == item.Description;
+        };
+    };
+    // A language left blank in the frame the item came from (id3lib writes
+    // three zero bytes) stays blank; a new item without one gets English.
+    std::u16string language = item.Language;
+    if (language.size() != 3 && FirstFrame(FFrames, id, sameFrame(language)) < 0) language = kDefaultLanguage;
+    const int index = ReuseFrame(FFrames, id, sameFrame(language));
     FFrames.SetContent(index, item.Value, language, item.Description, FEncoding);
     FContentWritten.insert(FFrames.Frame(index));
     FContentIDs.insert(id.Bytes);
