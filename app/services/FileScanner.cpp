@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "app/services/TextRules.h"
 
@@ -99,26 +101,43 @@ void TFileScanner::ScheduleDelivery() {
 }
 
 void TFileScanner::Deliver() {
-    QString fileName;
-    bool finished = false;
+    const QPointer<TFileScanner> alive(this);
+    QElapsedTimer clock;
+    clock.start();
     {
         std::lock_guard lock(FMutex);
         FDeliveryScheduled = false;
-        if (FCancelled || FFinished) return;
-        if (!FPending.empty()) {
-            fileName = FPending.front();
-            FPending.pop_front();
-            // Another turn for the next file, or for Finished once the walk is over;
-            // otherwise the worker schedules when it finds the next file.
-            if (!FPending.empty() || FWalkDone) ScheduleDelivery();
-        } else if (FWalkDone) {
-            finished = FFinished = true;
+    }
+    for (;;) {
+        QString fileName;
+        bool finished = false;
+        {
+            std::lock_guard lock(FMutex);
+            if (FCancelled || FFinished) return;
+            if (!FPending.empty()) {
+                fileName = FPending.front();
+                FPending.pop_front();
+            } else if (FWalkDone) {
+                finished = FFinished = true;
+            } else {
+                return;  // the worker schedules a turn when it finds the next file
+            }
+        }
+        FRoom.notify_one();
+        // A receiver may cancel or even delete the scanner: only the guard is
+        // looked at after emitting.
+        if (!fileName.isNull()) emit FileFound(fileName);
+        else if (finished) emit Finished();
+        if (!alive || finished) return;
+
+        std::lock_guard lock(FMutex);
+        if (FCancelled || (FPending.empty() && !FWalkDone)) return;
+        // More to hand over: within this turn while the batch time lasts, else in the next.
+        if (clock.elapsed() >= FBatchMs) {
+            ScheduleDelivery();
+            return;
         }
     }
-    FRoom.notify_one();
-    // A receiver may cancel or even delete the scanner: nothing is touched after emitting.
-    if (!fileName.isNull()) emit FileFound(fileName);
-    else if (finished) emit Finished();
 }
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 // TFileScanner: walks a folder and its sub-folders on a worker thread and hands
 // every supported audio file to the thread that owns the scanner, one file per
-// turn of its event loop, so the user interface stays responsive.
+// turn of its event loop by default, so the user interface stays responsive.
+// A window that repaints after every turn sets a batch time instead: files
+// found follow each other within one turn for that long, so it repaints once
+// per batch rather than once per file.
 //
 // The worker never waits for the owner's thread: found files go into a short
 // queue (the worker pauses while it is full), so cancelling and joining from
@@ -27,6 +30,9 @@ public:
     ~TFileScanner() override;  // cancels and joins
 
     const QString& Root() const { return FRoot; }
+    // How long one turn of the owner's event loop may keep handing over files
+    // (0: one file per turn). Set before Start.
+    void SetBatchTime(int milliseconds) { FBatchMs = milliseconds; }
     void Start();
     // Stops the walk and waits for the worker; pending files are dropped.
     void Cancel();
@@ -49,6 +55,7 @@ private:
     void Deliver();                        // owner's thread
 
     const QString FRoot;
+    int FBatchMs = 0;
     std::thread FWorker;
     std::atomic<bool> FCancelled{false};
     std::mutex FMutex;

@@ -29,6 +29,7 @@ void TMainController::StartScan(const QString& root) {
     ClearFileList();
     StopScan();
     FScanner = new TFileScanner(root, this);
+    FScanner->SetBatchTime(FScanBatchMs);
     connect(FScanner, &TFileScanner::FileFound, this, &TMainController::OnFileFound);
     connect(FScanner, &TFileScanner::Finished, this, &TMainController::OnScanFinished);
     FScanning = true;

@@ -50,6 +50,9 @@ public:
     void StartScan(const QString& root);       // "Rescan"
     void StopScan();
     bool IsScanning() const { return FScanning; }
+    // How long one turn of the event loop may take in found files (see
+    // TFileScanner::SetBatchTime); for the scans started from now on.
+    void SetScanBatchTime(int milliseconds) { FScanBatchMs = milliseconds; }
     void SetFilterText(const QString& text);
 
     // Selection and editors. SelectionChanged starts a fresh edit;
@@ -98,6 +101,7 @@ private:
     TUndoStack FUndo;
     QPointer<TFileScanner> FScanner;
     bool FScanning = false;
+    int FScanBatchMs = 0;
     bool FTagsChanged = false;
     TCoverEdit FCoverEdit;
     QString FCurrentFile;

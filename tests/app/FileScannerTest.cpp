@@ -85,5 +85,48 @@ TEST(CorvaneFileScanner, CancelledScanDeliversNothingMore) {
     QCoreApplication::processEvents();  // the dropped hand-offs must not reach freed objects
 }
 
+// With a batch time, files follow each other within one turn of the event
+// loop; every file still arrives once, Finished once, and a receiver that
+// cancels or deletes the scanner in the middle of a batch ends it there.
+TEST(CorvaneFileScanner, BatchedHandOffsDeliverEachFileOnceAndStopWhenTheReceiverSaysSo) {
+    vt::TTempDir temp;
+    const QString root = Q(temp.Path());
+    for (int i = 0; i < 300; ++i) test::WriteText(root + QStringLiteral("/d%1/f%2.mp3").arg(i % 7).arg(i));
+
+    {
+        TFileScanner scanner(root);
+        scanner.SetBatchTime(60000);  // everything found so far in one turn
+        QStringList found;
+        QObject::connect(&scanner, &TFileScanner::FileFound, [&](const QString& file) { found.append(file); });
+        QSignalSpy finished(&scanner, &TFileScanner::Finished);
+        scanner.Start();
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return finished.count() > 0; }));
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(found.size(), 300);
+        found.removeDuplicates();
+        EXPECT_EQ(found.size(), 300);
+    }
+
+    for (const bool destroy : {false, true}) {
+        auto* scanner = new TFileScanner(root);
+        scanner->SetBatchTime(60000);
+        int delivered = 0;
+        bool finished = false;
+        QObject::connect(scanner, &TFileScanner::FileFound, [&](const QString&) {
+            if (++delivered != 5) return;
+            if (destroy) delete scanner;  // from inside a hand-off, in the middle of a batch
+            else scanner->Cancel();
+        });
+        QObject::connect(scanner, &TFileScanner::Finished, [&] { finished = true; });
+        scanner->Start();
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return delivered >= 5; }));
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(delivered, 5) << (destroy ? "deleted" : "cancelled");
+        EXPECT_FALSE(finished);
+        if (!destroy) delete scanner;
+    }
+}
+
 }  // namespace
 }  // namespace corvane
