@@ -51,11 +51,11 @@ void TCoverBox::PaintPlaceholder(QPainter& painter) {
     font.setPixelSize(side / 3);
     painter.setFont(font);
     painter.setPen(QColor(100, 149, 237));
-    painter.drawText(card.adjusted(0, -side / 10.0, 0, 0), Qt::AlignCenter, QString(QChar(0x266B)));
+    painter.drawText(card.adjusted(0, side * 0.08, 0, -side * 0.32), Qt::AlignCenter, QString(QChar(0x266B)));
     font.setPixelSize(std::max(10, side / 14));
     painter.setFont(font);
     painter.setPen(QColor(120, 135, 165));
-    painter.drawText(card.adjusted(0, side * 0.55, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("No cover"));
+    painter.drawText(card.adjusted(0, side * 0.72, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("No cover"));
 }
 
 }  // namespace corvane

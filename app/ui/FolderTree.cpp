@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 #include "app/services/FileScanner.h"
 
@@ -39,9 +41,11 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAnimated(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header()->setStretchLastSection(false);
+    header()->setStretchLastSection(true);
 
+    connect(FFolders, &QAbstractItemModel::rowsInserted, this, &TFolderTree::ScheduleReveal);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { FRevealPath.clear(); });
+    connect(FFolders, &QAbstractItemModel::layoutChanged, this, &TFolderTree::ScheduleReveal);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) emit FolderSelected(SelectedFolder());
     });
@@ -62,8 +66,39 @@ bool TFolderTree::SelectFolder(const QString& path) {
     const QModelIndex index = IndexOf(QFileInfo(path).absoluteFilePath());
     if (!index.isValid()) return false;
     setCurrentIndex(index);
+    expand(index);
+    FRevealPath = FFileSystem->filePath(FFolders->mapToSource(index));
     scrollTo(index, QAbstractItemView::PositionAtCenter);
     return true;
+}
+
+void TFolderTree::ScheduleReveal() {
+    if (FRevealPath.isEmpty() || FRevealScheduled) return;
+    FRevealScheduled = true;
+    QTimer::singleShot(0, this, &TFolderTree::Reveal);
+}
+
+void TFolderTree::Reveal() {
+    FRevealScheduled = false;
+    if (FRevealPath.isEmpty()) return;
+    const QModelIndex index = IndexOf(FRevealPath);
+    if (index.isValid() && index == currentIndex()) scrollTo(index, QAbstractItemView::PositionAtCenter);
+    else FRevealPath.clear();  // the selection moved on
+}
+
+void TFolderTree::mousePressEvent(QMouseEvent* event) {
+    FRevealPath.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void TFolderTree::wheelEvent(QWheelEvent* event) {
+    FRevealPath.clear();
+    QTreeView::wheelEvent(event);
+}
+
+void TFolderTree::keyPressEvent(QKeyEvent* event) {
+    FRevealPath.clear();
+    QTreeView::keyPressEvent(event);
 }
 
 }  // namespace corvane

@@ -25,9 +25,22 @@ public:
 signals:
     void FolderSelected(const QString& path);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void ScheduleReveal();
+    void Reveal();
+
     QFileSystemModel* FFileSystem;
     QSortFilterProxyModel* FFolders;
+    // The folder selected by the program. Folders load and sort in the
+    // background, so it is scrolled into view again as rows arrive, until the
+    // user takes the tree in hand.
+    QString FRevealPath;
+    bool FRevealScheduled = false;
 };
 
 }  // namespace corvane

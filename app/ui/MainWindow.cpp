@@ -38,7 +38,11 @@ constexpr int kDesignHeight = 691;
 constexpr int kPaneWidth = 275;
 constexpr int kCoverHeight = 200;
 constexpr int kSplitterWidth = 6;
-constexpr int kToolButtonWidth = 80;
+constexpr int kToolButtonMinWidth = 64;
+// Files found by a scan are listed for this long per turn of the event loop:
+// the window repaints once per batch instead of once per file, and still
+// answers the user within a frame or two.
+constexpr int kScanBatchMs = 10;
 const QString kWebsite = QStringLiteral("https://example.org/corvane");
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
@@ -54,6 +58,7 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
       FSettingsFile(options.SettingsFile.isEmpty() ? SettingsFileName() : options.SettingsFile),
       FStartFolder(options.StartFolder) {
     setObjectName(QStringLiteral("FrmMain"));
+    FController->SetScanBatchTime(kScanBatchMs);
     setWindowTitle(kAppTitle + u' ' + kAppVersion);
     QDir().mkpath(QFileInfo(FSettingsFile).absolutePath());  // the settings folder, one level
 
@@ -114,7 +119,7 @@ QToolButton* TFrmMain::AddToolButton(const QString& name, const QString& caption
     button->setText(caption);
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedWidth(kToolButtonWidth);
+    button->setMinimumWidth(kToolButtonMinWidth);
     button->setAutoRaise(true);
     FToolBar->addWidget(button);
     return button;
@@ -136,7 +141,7 @@ void TFrmMain::CreateToolBar() {
     later(AddToolButton(QStringLiteral("btnNewFolder"), QStringLiteral("New folder..."),
                         ThemeIcon("folder-new", QStyle::SP_FileDialogNewFolder)));
     later(AddToolButton(QStringLiteral("btnRenameFolder"), QStringLiteral("Rename..."),
-                        ThemeIcon("edit-rename", QStyle::SP_DirLinkIcon)));
+                        ThemeIcon("edit-rename", QStyle::SP_DirIcon)));
     connect(AddToolButton(QStringLiteral("btnRescan"), QStringLiteral("Rescan"),
                           ThemeIcon("view-refresh", QStyle::SP_BrowserReload)),
             &QToolButton::clicked, this, &TFrmMain::btnRescanClick);
@@ -162,11 +167,11 @@ void TFrmMain::CreateToolBar() {
                           ThemeIcon("edit-clear", QStyle::SP_DialogDiscardButton)),
             &QToolButton::clicked, this, &TFrmMain::btnRemoveTagClick);
     QToolButton* autoTag = AddToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Auto-Tag..."),
-                                         ThemeIcon("network-server", QStyle::SP_DriveNetIcon));
+                                         ThemeIcon("network-server", QStyle::SP_ArrowDown));
     autoTag->setToolTip(QStringLiteral("Fill tags from online database (MusicBrainz)"));
     later(autoTag);
     QToolButton* quickAction = AddToolButton(QStringLiteral("btnQuickActions"), QStringLiteral("Quick Action"),
-                                             ThemeIcon("system-run", QStyle::SP_CommandLink));
+                                             ThemeIcon("system-run", QStyle::SP_MediaSeekForward));
     quickAction->setMenu(new QMenu(quickAction));
     quickAction->setPopupMode(QToolButton::MenuButtonPopup);
     later(quickAction);

@@ -58,6 +58,12 @@ QToolBar#tbMain QToolButton {
 QToolBar#tbMain QToolButton:hover { background: rgba(255, 255, 255, 50); border-color: rgba(255, 255, 255, 90); }
 QToolBar#tbMain QToolButton:pressed { background: rgba(20, 40, 110, 70); }
 QToolBar#tbMain QToolButton:disabled { color: rgba(255, 255, 255, 120); }
+QToolBar#tbMain QToolButton[popupMode="1"] { padding-right: 14px; }
+QToolBar#tbMain QToolButton::menu-button {
+    border: none;
+    border-left: 1px solid rgba(255, 255, 255, 70);
+    width: 13px;
+}
 QToolBar#tbMain::separator { background: rgba(255, 255, 255, 80); width: 1px; margin: 6px 4px; }
 QSplitter::handle { background: #d6e2f8; }
 QSplitter::handle:hover { background: #6495ed; }
