@@ -315,6 +315,14 @@ TEST(ID3v2Chapters, EncodedChapterData) {
         }
         EXPECT_EQ(read->EndTime, 0xFFE0FF00u);
         EXPECT_EQ(test::SubFrameText(*read, "TIT2"), std::u16string(200, u'x'));
+        if (encoding != Compressed) {
+            // As the tag does after loading: undone once, the data parses the same.
+            read->Unsynchronised = true;
+            read->RemoveUnsynchronisation();
+            EXPECT_EQ(read->Data(), plain);
+            EXPECT_TRUE(read->Parse());
+            EXPECT_EQ(read->EndTime, 0xFFE0FF00u);
+        }
         ASSERT_TRUE(read->SetData());
         EXPECT_FALSE(read->Compressed || read->Unsynchronised || read->DataLengthIndicator);
         EXPECT_EQ(read->Data(), plain);

@@ -78,9 +78,10 @@ bool TID3v2FrameWithSubFrames::DecodedData(std::vector<uint8_t>& plain) const {
     // still find them as they expect, and SetData writes them plain anyway.
     TID3v2Frame scratch(nullptr);
     scratch.Assign(*this);
-    // In 2.4 the tag's flag marks every frame of the tag unsynchronised.
+    // In 2.4 the tag's flag marks every frame of the tag unsynchronised
+    // (unless that was undone already).
     const TID3v2Frames& root = *SubFrames.Root;
-    if (root.MajorVersion == 4 && root.Unsynchronised) scratch.Unsynchronised = true;
+    if (root.MajorVersion == 4 && root.Unsynchronised && !WasUnsynchronised()) scratch.Unsynchronised = true;
     scratch.RemoveUnsynchronisation();
     if (scratch.Compressed && !scratch.DeCompress()) return false;
     plain = scratch.Data();
