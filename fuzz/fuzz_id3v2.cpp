@@ -92,12 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {
             TMemoryStream copy(host);
             written = tag.SaveToStream(copy);
-            if (written == id3v2result::kSuccess) {
+            int frames = 0;
+            for (const auto& frame : tag.Frames)
+                if (frame->ID.IsValid(tag.MajorVersion) && !frame->Data().empty()) ++frames;
+            // A tag without frame data is removed instead.
+            if (written == id3v2result::kSuccess && frames > 0) {
                 TID3v2Tag reloaded;
                 Check(reloaded.LoadFromStream(copy) == id3v2result::kSuccess, "a saved tag does not load");
-                int frames = 0;
-                for (const auto& frame : tag.Frames)
-                    if (frame->ID.IsValid(tag.MajorVersion) && !frame->Data().empty()) ++frames;
                 Check(reloaded.FrameCount() == frames, "a saved tag loads with other frames");
             }
         }

@@ -44,8 +44,9 @@ int64_t CheckLayout(const TBytes& f, THost host) {
     const int header = host == THost::DFF ? 12 : 8;
     int64_t at = host == THost::DFF ? 16 : 12;
     std::map<std::string, uint64_t> ds64;
-    if (host == THost::DFF) EXPECT_EQ(Read(f, 4, 8, true) + 12, f.size()) << "FRM8 size";
-    else if (host == THost::RF64) {
+    if (host == THost::DFF) {
+        EXPECT_EQ(Read(f, 4, 8, true) + 12, f.size()) << "FRM8 size";
+    } else if (host == THost::RF64) {
         EXPECT_EQ(Read(f, 4, 4, false), 0xFFFFFFFFu);
         EXPECT_EQ(std::string(f.begin() + 12, f.begin() + 16), "ds64");
         EXPECT_EQ(Read(f, 20, 8, false) + 8, f.size()) << "ds64 RIFF size";
@@ -94,6 +95,10 @@ std::vector<THostCase> HostCases() {
     return {
         {"wav", THost::WAV, Riff("RIFF", Cat({RiffChunk("fmt ", WaveFmt(1, 1, 8000, 16)), RiffChunk("data", TBytes(801, 3)),
                                              RiffChunk("LIST", Ascii("INFOnone"))}))},
+        // An extensible format's 40-byte fmt chunk is passed by its declared size.
+        {"wav fmt 40", THost::WAV, Riff("RIFF", Cat({RiffChunk("fmt ", Cat({WaveFmt(0xFFFE, 2, 8000, 16), LE16(22),
+                                                                           TBytes(22, 0)})),
+                                                    RiffChunk("data", TBytes(800, 3))}))},
         {"rf64", THost::RF64, Rf64File()},
         {"aiff", THost::AIFF, AiffFile(1, 400, 16, 8000, 800)},
         {"dsf", THost::DSF, DsfFile(2, 2822400, 4096, 1024)},
@@ -149,7 +154,7 @@ TEST(ID3v2TagContainers, GainUpdateAndLoseATag) {
 }
 
 TEST(ID3v2TagContainers, WavGainsAnEvenChunkAfterItsLastOne) {
-    const TBytes wav = HostCases()[0].File;
+    const TBytes wav = HostCases().front().File;
     TID3v2Tag tag;
     SetText(tag, "TIT2", u"Odd");  // 10 + 10 + 9 bytes: odd without padding
     int result = -1;

@@ -158,14 +158,21 @@ TEST(ID3v2TagPeers, WhatWeWriteMutagenReadsAndTheAudioStays) {
         const std::string audio = AudioMd5(source.Path);
         ASSERT_FALSE(audio.empty());
         TID3v2Tag tag;
+        // The unsynchronised tag is kept so: written back unsynchronised as a whole.
+        const bool unsynchronised = source.Name.find("unsynchronised") != std::string::npos;
+        tag.AutoRemoveUnsynchronisation = !unsynchronised;
         ASSERT_EQ(tag.LoadFromFile(source.Path), 0);
         SetText(tag, "TIT2", u"\u00dcn\u00efc\u00f8d\u00e9 \u2013 \u65e5\u672c\u8a9e");
         TID3v2Frame* user = tag.AddFrameEx("TXXX");
         user->SetData(Cat({TBytes{3}, Ascii("VELMORA"), TBytes{0}, Ascii("yes")}));
         ASSERT_EQ(tag.SaveToFile(source.Path), 0);
         EXPECT_EQ(AudioMd5(source.Path), audio);
+        if (unsynchronised) {
+            EXPECT_EQ(ReadFileBytes(source.Path).at(5) & 0x80, 0x80);
+        }
 
         TID3v2Tag reloaded;
+        reloaded.AutoRemoveUnsynchronisation = !unsynchronised;
         ASSERT_EQ(reloaded.LoadFromFile(source.Path), 0);
         const std::vector<std::string> frames = MutagenFrames(source.Path);
         EXPECT_EQ(OurFrames(reloaded), frames);
@@ -214,7 +221,9 @@ TEST(ID3v2TagPeers, ContainersGainAndLoseATagAndKeepTheirAudio) {
         TID3v2Tag reloaded;
         ASSERT_EQ(reloaded.LoadFromFile(c.Path), 0);
         EXPECT_EQ(FrameText(reloaded, "TIT2"), "Contained \u00e9");
-        if (c.MutagenReads) EXPECT_EQ(OurFrames(reloaded), MutagenFrames(c.Path));
+        if (c.MutagenReads) {
+            EXPECT_EQ(OurFrames(reloaded), MutagenFrames(c.Path));
+        }
 
         ASSERT_EQ(ID3v2RemoveFromFile(c.Path, false), 0);
         EXPECT_EQ(ReadFileBytes(c.Path), original);

@@ -197,6 +197,29 @@ TEST(ID3v2TagSave, FooterGoesWithTheTag) {
     EXPECT_EQ(stream.Bytes(), audio);
 }
 
+TEST(ID3v2TagSave, ModificationTimeKeptWhenAsked) {
+    TTempDir dir;
+    const std::string file = dir.File("dated.mp3");
+    WriteFileBytes(file, Cat({Tag(3, 0, TextFrame("TIT2", "Dated"), 300), MpegAudio()}));
+    const int64_t past = int64_t(1000000000) * 1000000000;
+    TID3v2Tag tag;
+    tag.PreserveFileDateTime = true;
+    SetText(tag, "TIT2", u"In place");
+    for (size_t userText : {0, 6000}) {  // in place, then rebuilt
+        SCOPED_TRACE(userText);
+        if (userText) SetUserText(tag, userText);
+        SetModificationTime(file, past);
+        ASSERT_EQ(tag.SaveToFile(file), 0);
+        EXPECT_EQ(ModificationTime(file), past);
+    }
+    SetModificationTime(file, past);
+    ASSERT_EQ(ID3v2RemoveFromFile(file, true), 0);
+    EXPECT_EQ(ModificationTime(file), past);
+    tag.PreserveFileDateTime = false;
+    ASSERT_EQ(tag.SaveToFile(file), 0);
+    EXPECT_NE(ModificationTime(file), past);
+}
+
 class TReadOnlyCallbackReset {
 public:
     ~TReadOnlyCallbackReset() { SetReadOnlyCallback(nullptr); }
