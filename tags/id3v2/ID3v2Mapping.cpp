@@ -312,12 +312,13 @@ const TNumberWithTotal* TPreparation::NumberWithTotalNamed(const std::u16string&
 }
 
 // A total that the number's frame carries ("12" of "3/12"); without a number
-// item it stays an item of its own.
+// item that writes the frame it stays an item of its own.
 const TNumberWithTotal* TPreparation::TotalNamed(const std::u16string& name) const {
-    for (const TNumberWithTotal& number : kNumbersWithTotal)
-        if ((SameText(name, number.Totals[0]) || SameText(name, number.Totals[1])) &&
-            (FTags.Exists(number.Names[0]) >= 0 || FTags.Exists(number.Names[1]) >= 0))
-            return &number;
+    for (const TNumberWithTotal& number : kNumbersWithTotal) {
+        if (!SameText(name, number.Totals[0]) && !SameText(name, number.Totals[1])) continue;
+        for (const auto& item : FTags.Tags)
+            if (item->ExtTagType == ettUnknown && NumberWithTotalNamed(item->Name) == &number) return &number;
+    }
     return nullptr;
 }
 
