@@ -1,5 +1,7 @@
 #include "app/ui/MainWindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -79,7 +81,6 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setStretchFactor(2, 0);
-    FSplitter->setSizes({kPaneWidth, kDesignWidth - 2 * kPaneWidth, kPaneWidth});
     setCentralWidget(FSplitter);
     CreateListMenu();
     CreateStatusBar();
@@ -237,7 +238,8 @@ QWidget* TFrmMain::CreateRightPane() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(180);
+    // Never narrower than the editors need, or they would be cut off at the right.
+    scroll->setMinimumWidth(FEditors->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     return scroll;
 }
 
@@ -298,10 +300,10 @@ void TFrmMain::LoadWindowSettings() {
     if (!folder.isEmpty()) FTree->SelectFolder(folder);  // a folder that is gone is ignored
     else FTree->SelectFolder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
 
-    QList<int> panes = FSplitter->sizes();
-    panes[0] = settings.LeftPaneWidth.value_or(panes[0]);
-    panes[2] = settings.RightPaneWidth.value_or(panes[2]);
-    FSplitter->setSizes(panes);
+    // The splitter is not laid out yet: its current sizes mean nothing, the design widths do.
+    const int left = settings.LeftPaneWidth.value_or(kPaneWidth);
+    const int right = settings.RightPaneWidth.value_or(kPaneWidth);
+    FSplitter->setSizes({left, std::max(kPaneWidth, width() - left - right), right});
 
     FNeedInitDefaultColumnWidths = !settings.HasColumnWidths;
     for (int column = 0; column < kFileColumnCount; ++column)

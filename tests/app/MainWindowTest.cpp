@@ -172,7 +172,8 @@ TEST(CorvaneWindow, ScanListsEverySupportedFileOfNestedFoldersFilterAndSort) {
     QHeaderView* header = f.List()->horizontalHeader();
     const auto clickHeader = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
     };
     clickHeader(fcFile);
     EXPECT_EQ(S(model->data(model->index(0, fcFile)).toString()), "top.mp3");
@@ -494,6 +495,9 @@ TEST(CorvaneWindow, FirstRunOpensMaximisedOnTheMusicFolderAndWritesEveryKey) {
     f.Open();
     EXPECT_TRUE(f.Window->isMaximized());
     EXPECT_EQ(f.ListedPaths(), QStringList{song});
+    const QList<int> panes = f.Child<QSplitter>("splMain")->sizes();
+    EXPECT_EQ(panes[0], 275);  // the side panes' design widths
+    EXPECT_EQ(panes[2], 275);
     const auto expected = DefaultColumnWidths(f.List()->viewport()->width());
     EXPECT_EQ(f.List()->ColumnWidths(), QList<int>(expected.begin(), expected.end()));
     f.Close();
