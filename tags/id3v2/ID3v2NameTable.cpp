@@ -77,6 +77,14 @@ constexpr TNamePair kAliases[] = {
 
 }  // namespace
 
+std::span<const TID3v2NumberWithTotal> ID3v2NumbersWithTotal() {
+    static const TID3v2NumberWithTotal kNumbers[] = {
+        {"TRCK", {u"TRACKNUMBER", u"TRACK"}, {u"TOTALTRACKS", u"TRACKTOTAL"}},
+        {"TPOS", {u"DISCNUMBER", u"DISC"}, {u"TOTALDISCS", u"DISCTOTAL"}},
+    };
+    return kNumbers;
+}
+
 std::u16string ID3v2FrameIDToName(const TFrameID& frameID) {
     for (const TNamePair& pair : kNames)
         if (frameID == TFrameID(pair.FrameID)) return pair.Name;

@@ -33,4 +33,13 @@ enum class TID3v2FrameKind {
 
 TID3v2FrameKind ID3v2FrameKind(const TFrameID& frameID);
 
+// A number stored with its total in one frame ("3/12"), which loads as two items.
+struct TID3v2NumberWithTotal {
+    TFrameID FrameID;
+    const char16_t* Names[2];   // the item names that write the frame; the first is what it loads as
+    const char16_t* Totals[2];  // the item names of the total, in order of preference
+};
+// TRCK (track number and total tracks) and TPOS (disc number and total discs).
+std::span<const TID3v2NumberWithTotal> ID3v2NumbersWithTotal();
+
 }  // namespace velmora

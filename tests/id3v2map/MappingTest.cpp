@@ -20,7 +20,7 @@ using test::TBytes;
 
 // Name, value, language, description and kind of every item, in order.
 struct TItem {
-    std::u16string Name, Value, Language, Description;
+    std::u16string Name, Value, Language = {}, Description = {};
     TExtTagType Type = ettUnknown;
     bool operator==(const TItem&) const = default;
 };
