@@ -246,6 +246,23 @@ TEST(CorvaneWindow, EditAndSaveWriteTheFileAndKeepTheAudio) {
     EXPECT_EQ(vt::AudioMd5(S(song)), audio);
 }
 
+// A memo shows line breaks as "\n" only; a comment the user did not touch is
+// written back with its own "\r\n" when another field is saved.
+TEST(CorvaneWindow, UntouchedMemoKeepsItsLineBreaks) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const vt::TCommandResult set = vt::RunCommand({vt::CliPath(), "set", S(song), "COMMENT=one\r\ntwo"});
+    ASSERT_EQ(set.Exit, 0) << set.Stderr;
+    ASSERT_EQ(S(OnDisk(song).Comment), "one\r\ntwo");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Other Title");
+    f.Click("btnSave");
+    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
+    EXPECT_EQ(S(OnDisk(song).Title), "Other Title");
+    EXPECT_EQ(S(OnDisk(song).Comment), "one\r\ntwo");
+}
+
 TEST(CorvaneWindow, ReadOnlyFileIsReportedInTheStatusAndTheErrorDialog) {
     TWindowFixture f;
     const QString one = f.Copy("id3v1-id3lib.mp3", "music/one.mp3");
