@@ -1,5 +1,6 @@
 // "set", "delete" and "remove": changing the items of a file and stripping tags.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ void WarnAboutLostValues(const std::string& fileName, const std::vector<TEdit>& 
 }  // namespace
 
 int RunSet(std::span<const std::string> args) {
-    static constexpr TOptionSpec kOptions[] = {{"--type", true}, {"--add", true, true}};
+    static constexpr TOptionSpec kOptions[] = {
+        {"--type", true}, {"--add", true, true}, {"--language", true}, {"--description", true}};
     TArguments arguments(args, kOptions);
     TTagType type = TagTypeOption(arguments);
     std::string fileName;
@@ -75,14 +77,23 @@ int RunSet(std::span<const std::string> args) {
     if (fileName.empty()) throw EUsage("set needs a file");
     if (edits.empty()) throw EUsage("set needs at least one NAME=VALUE");
 
+    // Comments and lyrics carry a language and a content description.
+    std::optional<std::string> language = arguments.Value("--language");
+    std::optional<std::string> description = arguments.Value("--description");
+
     TTags tags;
     if (!LoadTags(tags, fileName)) return kExitFailure;
     for (const TEdit& edit : edits) {
+        TTag* item = nullptr;
         if (!edit.Add) {
-            tags.SetText(edit.Name, edit.Value);
-        } else if (TTag* item = tags.Add(edit.Name)) {
+            int index = tags.SetText(edit.Name, edit.Value);
+            if (index >= 0) item = tags.Tags[static_cast<size_t>(index)].get();
+        } else if ((item = tags.Add(edit.Name)) != nullptr) {
             item->Value = edit.Value;
         }
+        if (item == nullptr) continue;
+        if (language) item->Language = Utf8ToUtf16(*language);
+        if (description) item->Description = Utf8ToUtf16(*description);
     }
     if (!Save(tags, fileName, type)) return kExitFailure;
     WarnAboutLostValues(fileName, edits);

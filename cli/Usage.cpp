@@ -21,9 +21,12 @@ Commands:
                    "channels", "bits", "samples"}}
       Audio properties that are not known are left out.
   set FILE NAME=VALUE... [--add NAME=VALUE]... [--type TYPE]
+      [--language LANG] [--description TEXT]
       Sets the first item of each NAME (an empty VALUE deletes it); --add
-      adds another item of that name. Saves to the tag types the file has,
-      or else those its content or name calls for, or only to TYPE.
+      adds another item of that name. --language and --description are given
+      to every item set (comments and lyrics carry them). Saves to the tag
+      types the file has, or else those its content or name calls for, or
+      only to TYPE.
   delete FILE NAME... [--type TYPE]
       Deletes every item of each NAME, then saves like set.
   remove FILE [--type TYPE]

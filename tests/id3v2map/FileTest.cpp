@@ -122,9 +122,8 @@ TEST(ID3v2Files, UnchangedSavesKeepItemsAndBytes) {
     }
 }
 
-// The values the issue names, set with the velmora tool (the comment with
-// its language and description through the library, which the tool cannot
-// address), on an untagged MP3 and on tags that mutagen and eyeD3 wrote.
+// The values the issue names, set with the velmora tool, on an untagged MP3
+// and on tags that mutagen, id3lib and eyeD3 wrote.
 TEST(ID3v2Files, PeersReadWhatWeWrite) {
     VELMORA_REQUIRE_TOOLS("ffmpeg", "ffprobe", "mutagen");
     struct TCase {
@@ -149,16 +148,10 @@ TEST(ID3v2Files, PeersReadWhatWeWrite) {
         ASSERT_FALSE(audio.empty());
         const TFileState before = StateOf(path);
 
-        {
-            TTags tags;
-            ASSERT_EQ(tags.LoadFromFile(path), 0);
-            tags.Clear(u"COMMENT");
-            TTag* comment = tags.Add(u"COMMENT");
-            comment->Value = u"Un commentaire";
-            comment->Language = u"fra";
-            comment->Description = u"Desc";
-            ASSERT_EQ(tags.SaveToFile(path), 0);
-        }
+        const test::TCommandResult comment = test::RunCommand({test::CliPath(), "set", path,
+                                                               "COMMENT=Un commentaire", "--language", "fra",
+                                                               "--description", "Desc"});
+        ASSERT_EQ(comment.Exit, 0) << comment.Stderr;
         EXPECT_EQ(StateOf(path) == before, c.FirstSaveInPlace);
 
         const test::TCommandResult set = test::RunCommand(
