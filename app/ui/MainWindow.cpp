@@ -110,6 +110,12 @@ TFrmMain::~TFrmMain() {
     SaveWindowSettings();
     // The scanner must not hand over another file to a window being torn down.
     FController->StopScan();
+    // The widgets and the controller are freed after this body (the controller
+    // first): none of them may call back into the half-destroyed window.
+    lvFiles->viewport()->removeEventFilter(this);
+    for (QObject* sender : {static_cast<QObject*>(lvFiles->selectionModel()), static_cast<QObject*>(FTree),
+                            static_cast<QObject*>(FController)})
+        sender->disconnect(this);
 }
 
 // Composition
