@@ -1,10 +1,9 @@
 // Stripping the tag from a file or stream: the leading tag is cut off, a
 // container's tag chunk (or DSF tag) is cut out and the container's sizes are
 // corrected. A file is rewritten atomically.
-#include <memory>
-
 #include "tags/core/FileUtil.h"
 #include "tags/id3v2/ID3v2Containers.h"
+#include "tags/id3v2/ID3v2Rewrite.h"
 #include "tags/id3v2/ID3v2Tag.h"
 
 namespace velmora {
@@ -12,17 +11,8 @@ namespace velmora {
 int ID3v2RemoveFromFile(const std::string& fileName, bool preserveFileDateTime) {
     try {
         if (!FileExists(fileName)) return id3v2result::kCannotOpen;
-        TPreservedFileTime keepTime(fileName, preserveFileDateTime);
-        if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
-        std::unique_ptr<TFileStream> file;
-        try {
-            file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
-        } catch (const std::exception&) {
-            return id3v2result::kCannotOpen;
-        }
-        const TID3v2Edit edit = id3v2host::PlanTagRemoval(*file);
-        if (edit.Error != 0) return edit.Error;
-        return ApplyEditToFile(edit, fileName, *file);
+        return EditExistingFile(fileName, preserveFileDateTime,
+                                [](TStream& file) { return id3v2host::PlanTagRemoval(file); });
     } catch (const std::exception&) {
         return id3v2result::kUnexpected;
     }

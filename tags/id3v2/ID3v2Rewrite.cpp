@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tags/core/FileUtil.h"
+#include "tags/id3v2/ID3v2Tag.h"
 
 namespace velmora {
 
@@ -103,6 +104,23 @@ int ApplyEditToStream(const TID3v2Edit& edit, TStream& stream) {
     } catch (const std::exception&) {
         return edit.FailureCode;
     }
+}
+
+int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
+                     const std::function<TID3v2Edit(TStream& file)>& plan, uint64_t* paddingWritten) {
+    TPreservedFileTime keepTime(fileName, preserveFileDateTime);
+    if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+    } catch (const std::exception&) {
+        return id3v2result::kCannotOpen;
+    }
+    const TID3v2Edit edit = plan(*file);
+    if (edit.Error != 0) return edit.Error;
+    const int result = ApplyEditToFile(edit, fileName, *file);
+    if (result == id3v2result::kSuccess && paddingWritten != nullptr) *paddingWritten = edit.Padding;
+    return result;
 }
 
 }  // namespace velmora

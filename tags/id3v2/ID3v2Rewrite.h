@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,11 @@ int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TStream
 // Applies an edit to a stream: in place, or by building the new content in
 // memory first and then writing it over the stream.
 int ApplyEditToStream(const TID3v2Edit& edit, TStream& stream);
+
+// Plans an edit of an existing file opened for reading and applies it, keeping
+// the modification time when asked. A read-only file gives 12, one that cannot
+// be opened 4. The padding of the tag written goes to paddingWritten.
+int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
+                     const std::function<TID3v2Edit(TStream& file)>& plan, uint64_t* paddingWritten = nullptr);
 
 }  // namespace velmora

@@ -67,18 +67,11 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
             }
         }
 
-        TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
-        if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
-        std::unique_ptr<TFileStream> file;
-        try {
-            file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
-        } catch (const std::exception&) {
-            return id3v2result::kCannotOpen;
-        }
-        const TID3v2Edit edit = id3v2host::PlanTagSave(*file, image, PaddingToWrite);
-        if (edit.Error != 0) return edit.Error;
-        const int result = ApplyEditToFile(edit, fileName, *file);
-        if (result == id3v2result::kSuccess) NoteWritten(image, edit.Padding);
+        uint64_t padding = 0;
+        const int result = EditExistingFile(
+            fileName, PreserveFileDateTime,
+            [&](TStream& file) { return id3v2host::PlanTagSave(file, image, PaddingToWrite); }, &padding);
+        if (result == id3v2result::kSuccess) NoteWritten(image, padding);
         return result;
     } catch (const std::exception&) {
         return id3v2result::kUnexpected;
