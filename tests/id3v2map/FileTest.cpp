@@ -18,7 +18,6 @@ namespace {
 
 using test::TTempDir;
 
-std::u16string U(const std::string& utf8) { return Utf8ToUtf16(utf8); }
 std::string S(const std::u16string& text) { return Utf16ToUtf8(text); }
 
 struct TFileState {
