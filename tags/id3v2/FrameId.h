@@ -28,6 +28,13 @@ struct TFrameID {
     bool IsValid(uint8_t majorVersion) const;
 };
 
+// Frame IDs that several parts of the library name.
+inline const TFrameID kPictureFrameID("APIC");
+inline const TFrameID kUserTextFrameID("TXXX");
+inline const TFrameID kUserURLFrameID("WXXX");
+inline const TFrameID kCounterFrameID("PCNT");
+inline const TFrameID kPopularimeterFrameID("POPM");
+
 // Whether the bytes are valid frame ID characters (the padding test when reading).
 bool IsFrameIDChars(const uint8_t* bytes, size_t length);
 

@@ -7,12 +7,6 @@
 
 namespace velmora {
 
-namespace {
-
-const TFrameID kPictureID("APIC");
-
-}  // namespace
-
 TID3v2Frames::TID3v2Frames(TID3v2Frames* root) : Root(root ? root : this) {}
 
 void TID3v2Frames::DeleteAllFrames() { Frames.clear(); }
@@ -47,12 +41,12 @@ int TID3v2Frames::FrameTypeCount(const TFrameID& frameID) const {
     return count;
 }
 
-int TID3v2Frames::CoverArtCount() const { return FrameTypeCount(kPictureID); }
+int TID3v2Frames::CoverArtCount() const { return FrameTypeCount(kPictureFrameID); }
 
 int TID3v2Frames::GetFrameIndexOfCoverArtIndex(int coverArtIndex) const {
     if (coverArtIndex < 0) return -1;
     for (int i = 0; i < FrameCount(); ++i)
-        if (Frames[static_cast<size_t>(i)]->ID == kPictureID && coverArtIndex-- == 0) return i;
+        if (Frames[static_cast<size_t>(i)]->ID == kPictureFrameID && coverArtIndex-- == 0) return i;
     return -1;
 }
 
@@ -70,7 +64,7 @@ bool TID3v2Frames::DeleteFrame(int frameIndex) {
 bool TID3v2Frames::DeleteFrame(const TFrameID& frameID) { return DeleteFrame(FrameExists(frameID)); }
 
 void TID3v2Frames::DeleteAllCoverArts() {
-    std::erase_if(Frames, [](const auto& frame) { return frame->ID == kPictureID; });
+    std::erase_if(Frames, [](const auto& frame) { return frame->ID == kPictureFrameID; });
 }
 
 TID3v2FrameErrors TID3v2Frames::CheckValidFrame(int frameIndex) const {

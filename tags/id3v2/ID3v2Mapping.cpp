@@ -9,11 +9,6 @@ namespace velmora {
 
 namespace {
 
-const TFrameID kPictureID("APIC");
-const TFrameID kUserTextID("TXXX");
-const TFrameID kUserURLID("WXXX");
-const TFrameID kCounterID("PCNT");
-const TFrameID kPopularimeterID("POPM");
 const TFrameID kGenreID("TCON");
 
 const std::u16string kCrLf = u"\r\n";
@@ -45,11 +40,11 @@ std::u16string GenreName(int number) {
 std::u16string ProvidedName(const TID3v2Frames& frames, int index) {
     const TFrameID& id = frames.Frame(index)->ID;
     std::u16string description, value;
-    if (id == kUserTextID) {
+    if (id == kUserTextFrameID) {
         frames.GetUserDefinedTextInformation(index, description, value);
         return description;
     }
-    if (id == kUserURLID) {
+    if (id == kUserURLFrameID) {
         frames.GetUserDefinedURLLink(index, value, description);
         return description.empty() ? u"URL" : description;
     }
@@ -59,21 +54,21 @@ std::u16string ProvidedName(const TID3v2Frames& frames, int index) {
 void AddUnnamedFrameItem(TTags& tags, const TID3v2Frames& frames, int index) {
     const TFrameID& id = frames.Frame(index)->ID;
     std::u16string description, value;
-    if (id == kUserTextID) {
+    if (id == kUserTextFrameID) {
         if (!frames.GetUserDefinedTextInformation(index, description, value)) return;
         if (TTag* item = AddItem(tags, description, value)) {
             item->Description = description;
             item->ExtTagType = ettTXXX;
         }
-    } else if (id == kUserURLID) {
+    } else if (id == kUserURLFrameID) {
         if (!frames.GetUserDefinedURLLink(index, value, description) || value.empty()) return;
         if (TTag* item = AddItem(tags, description.empty() ? u"URL" : description, value)) {
             item->Description = description;
             item->ExtTagType = ettWXXX;
         }
-    } else if (id == kCounterID) {
+    } else if (id == kCounterFrameID) {
         AddItem(tags, u"PLAYCOUNT", Ascii(std::to_string(frames.GetPlayCount(index))));
-    } else if (id == kPopularimeterID) {
+    } else if (id == kPopularimeterFrameID) {
         uint8_t rating = 0;
         uint32_t counter = 0;
         if (frames.GetPopularimeter(index, description, rating, counter))
@@ -180,7 +175,7 @@ std::u16string ID3v2DecodeGenre(const std::u16string& text) {
 bool AddID3v2Pictures(TTags& tags, const TID3v2Frames& frames) {
     bool added = false;
     for (int i = 0; i < frames.FrameCount(); ++i)
-        if (frames.Frame(i)->ID == kPictureID) added = AddPicture(tags, frames, i) || added;
+        if (frames.Frame(i)->ID == kPictureFrameID) added = AddPicture(tags, frames, i) || added;
     return added;
 }
 
@@ -198,7 +193,7 @@ void LoadID3v2Items(TTags& tags, TID3v2Frames& frames) {
         const std::u16string name = ID3v2FrameIDToName(id);
         if (name.empty() || tags.OnlyParseCoverArts) {
             if (!tags.OnlyParseCoverArts) AddUnnamedFrameItem(tags, frames, i);
-            if (tags.ParseCoverArts && id == kPictureID) AddPicture(tags, frames, i);
+            if (tags.ParseCoverArts && id == kPictureFrameID) AddPicture(tags, frames, i);
             continue;
         }
         AddNamedFrameItem(tags, frames, i, name);
@@ -211,14 +206,14 @@ void DeleteID3v2FramesOf(TID3v2Frames& frames, const TTag& item) {
     switch (item.ExtTagType) {
     case ettTXXX:
         for (int i = frames.FrameCount() - 1; i >= 0; --i)
-            if (frames.Frame(i)->ID == kUserTextID && frames.GetUserDefinedTextInformation(i, description, value) &&
+            if (frames.Frame(i)->ID == kUserTextFrameID && frames.GetUserDefinedTextInformation(i, description, value) &&
                 SameText(description, item.Name) && SameText(value, item.Value))
                 frames.DeleteFrame(i);
         return;
     case ettWXXX:
         // The description rather than the name: a WXXX without one loads as "URL".
         for (int i = frames.FrameCount() - 1; i >= 0; --i)
-            if (frames.Frame(i)->ID == kUserURLID && frames.GetUserDefinedURLLink(i, value, description) &&
+            if (frames.Frame(i)->ID == kUserURLFrameID && frames.GetUserDefinedURLLink(i, value, description) &&
                 SameText(description, item.Description) && SameText(value, item.Value))
                 frames.DeleteFrame(i);
         return;
@@ -228,12 +223,12 @@ void DeleteID3v2FramesOf(TID3v2Frames& frames, const TTag& item) {
         frames.DeleteFrame(*id);
     } else if (SameText(item.Name, u"PLAYCOUNT")) {
         // Left in place, the frames would bring the deleted item back on the next load.
-        ClearAllID3v2FramesByID(frames, kCounterID);
+        ClearAllID3v2FramesByID(frames, kCounterFrameID);
     } else if (SameText(item.Name, u"RATING")) {
         for (int i = frames.FrameCount() - 1; i >= 0; --i) {
             uint8_t rating = 0;
             uint32_t counter = 0;
-            if (frames.Frame(i)->ID == kPopularimeterID && frames.GetPopularimeter(i, description, rating, counter) &&
+            if (frames.Frame(i)->ID == kPopularimeterFrameID && frames.GetPopularimeter(i, description, rating, counter) &&
                 Ascii(std::to_string(rating)) == item.Value)
                 frames.DeleteFrame(i);
         }
@@ -251,7 +246,7 @@ bool ClearAllID3v2FramesTXXXByDescription(TID3v2Frames& frames, const std::u16st
     bool deleted = false;
     std::u16string found, text;
     for (int i = frames.FrameCount() - 1; i >= 0; --i)
-        if (frames.Frame(i)->ID == kUserTextID && frames.GetUserDefinedTextInformation(i, found, text) &&
+        if (frames.Frame(i)->ID == kUserTextFrameID && frames.GetUserDefinedTextInformation(i, found, text) &&
             SameText(found, description))
             deleted = frames.DeleteFrame(i) || deleted;
     return deleted;

@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-const TFrameID kPictureID("APIC");
-const TFrameID kUserTextID("TXXX");
-const TFrameID kCounterID("PCNT");
-const TFrameID kPopularimeterID("POPM");
 const TFrameID kYearID("TYER");
 
 const std::u16string kDefaultLanguage = u"eng";
@@ -58,7 +54,7 @@ int ReuseFrame(TID3v2Frames& frames, const TFrameID& id) {
 }
 
 int ReuseUserTextFrame(TID3v2Frames& frames, const std::u16string& description) {
-    return ReuseFrame(frames, kUserTextID, [&](int index) {
+    return ReuseFrame(frames, kUserTextFrameID, [&](int index) {
         std::u16string found, text;
         return frames.GetUserDefinedTextInformation(index, found, text) && SameText(found, description);
     });
@@ -122,7 +118,7 @@ TDestination TPreparation::DestinationOf(const TTag& item) const {
     if (SameText(item.Name, u"PLAYCOUNT")) return TDestination::PlayCount;
     // A rating loaded from a popularimeter goes back into it.
     const int64_t rating = ParseDecimal(item.Value);
-    if (SameText(item.Name, u"RATING") && rating >= 0 && rating <= 255 && FFrames.FrameExists(kPopularimeterID) >= 0)
+    if (SameText(item.Name, u"RATING") && rating >= 0 && rating <= 255 && FFrames.FrameExists(kPopularimeterFrameID) >= 0)
         return TDestination::Rating;
     return TDestination::UserText;
 }
@@ -162,12 +158,12 @@ void TPreparation::WriteItem(const TTag& item) {
     case TDestination::Frame: WriteFrame(item, *ID3v2NameToFrameID(item.Name)); break;
     case TDestination::PlayCount: {
         const int64_t count = ParseDecimal(item.Value);
-        FFrames.SetPlayCount(ReuseFrame(FFrames, kCounterID),
+        FFrames.SetPlayCount(ReuseFrame(FFrames, kCounterFrameID),
                              static_cast<uint32_t>(std::clamp<int64_t>(count, 0, UINT32_MAX)));
         break;
     }
     case TDestination::Rating: {
-        const int index = FFrames.FrameExists(kPopularimeterID);
+        const int index = FFrames.FrameExists(kPopularimeterFrameID);
         std::u16string email;
         uint8_t rating = 0;
         uint32_t counter = 0;
@@ -261,14 +257,14 @@ void TPreparation::WritePictures() {
     if (!FTags.ParseCoverArts && FTags.CoverArtCount() == 0) return;
     std::vector<TID3v2Frame*> places, stale;
     for (const auto& frame : FFrames.Frames)
-        if (frame->ID == kPictureID) places.push_back(frame.get());
+        if (frame->ID == kPictureFrameID) places.push_back(frame.get());
     size_t next = 0;
     for (const auto& picture : FTags.CoverArts) {
         if (picture->MIMEType.empty()) {
             if (picture->PictureFormat == tpfUnknown) picture->PictureFormat = PictureStreamType(&picture->Stream);
             picture->MIMEType = MIMETypeOf(picture->PictureFormat);
         }
-        TID3v2Frame* frame = next < places.size() ? places[next++] : FFrames.AddFrameEx(kPictureID);
+        TID3v2Frame* frame = next < places.size() ? places[next++] : FFrames.AddFrameEx(kPictureFrameID);
         if (!FFrames.SetCoverPictureFromStream(frame->Index(), picture->Description, picture->Stream,
                                                picture->MIMEType, picture->CoverType))
             stale.push_back(frame);  // too large for a frame

@@ -34,6 +34,22 @@ inline int64_t LoadAllFrames(TID3v2Frames& frames, const TBytes& body, int64_t t
     return stream.Position();
 }
 
+// Loads the frames of the tag at the start of a file (header read by hand, so
+// the frame layer is tested alone). Returns the header's flag byte.
+inline uint8_t LoadFileTagFrames(const TBytes& file, TID3v2Frames& frames) {
+    TByteReader header(file);
+    EXPECT_TRUE(file.size() > 10 && header.Matches("ID3", 3)) << "no ID3v2 tag at the start";
+    if (file.size() <= 10) return 0;
+    header.Skip(3);
+    frames.MajorVersion = header.U8();
+    header.Skip(1);
+    const uint8_t flags = header.U8();
+    const uint32_t tagSize = header.SyncSafe32();
+    LoadAllFrames(frames, TBytes(file.begin() + 10, file.end()), tagSize);
+    EXPECT_FALSE(frames.Error());
+    return flags;
+}
+
 // What WriteAllFrames produces for the frames' root version.
 inline TBytes WriteFrames(TID3v2Frames& frames) {
     TMemoryStream out;

@@ -66,15 +66,8 @@ TEST(ID3v2PeerFrames, FramesWrittenByMutagenAreRead) {
         const TBytes file = test::ReadFileBytes(path);
         ASSERT_GT(file.size(), 10u);
         ASSERT_EQ(file[3], version);
-        TByteReader header(file);
-        header.Skip(6);
-        const uint32_t tagSize = header.SyncSafe32();
-        const TBytes body(file.begin() + 10, file.end());
-
         TID3v2Frames frames;
-        frames.MajorVersion = static_cast<uint8_t>(version);
-        test::LoadAllFrames(frames, body, tagSize);
-        EXPECT_FALSE(frames.Error());
+        test::LoadFileTagFrames(file, frames);
         ASSERT_EQ(frames.FrameCount(), 5);  // mutagen's padding ended the list
 
         const TID3v2Frame* title = frames.Frame(frames.FrameExists("TIT2"));
@@ -100,16 +93,7 @@ TEST(ID3v2PeerFrames, FramesWrittenByMutagenAreRead) {
 
 // Loads the frames of the tag at the start of a file.
 void LoadTagFrames(const std::string& path, TID3v2Frames& frames) {
-    const TBytes file = test::ReadFileBytes(path);
-    ASSERT_GT(file.size(), 10u);
-    TByteReader header(file);
-    ASSERT_TRUE(header.Matches("ID3", 3));
-    header.Skip(3);
-    frames.MajorVersion = header.U8();
-    header.Skip(2);
-    const uint32_t tagSize = header.SyncSafe32();
-    test::LoadAllFrames(frames, TBytes(file.begin() + 10, file.end()), tagSize);
-    EXPECT_FALSE(frames.Error());
+    test::LoadFileTagFrames(test::ReadFileBytes(path), frames);
 }
 
 TEST(ID3v2PeerFrames, CompressedAndGroupedFramesWrittenByEyeD3AreRead) {

@@ -53,19 +53,9 @@ for f in t.getall("CHAP"):
 sys.stdout.buffer.write("\n".join(sorted(lines)).encode("utf-8"))
 )";
 
-// Loads the frames of the tag at the start of a file, from the bytes after its header.
+// Loads the frames of the tag at the start of a file.
 void LoadTagFrames(const std::string& path, TID3v2Frames& frames) {
-    const TBytes file = test::ReadFileBytes(path);
-    ASSERT_GT(file.size(), 10u);
-    TByteReader header(file);
-    ASSERT_TRUE(header.Matches("ID3", 3));
-    header.Skip(3);
-    frames.MajorVersion = header.U8();
-    header.Skip(1);
-    ASSERT_EQ(header.U8(), 0) << "no header flags expected";
-    const uint32_t tagSize = header.SyncSafe32();
-    test::LoadAllFrames(frames, TBytes(file.begin() + 10, file.end()), tagSize);
-    EXPECT_FALSE(frames.Error());
+    EXPECT_EQ(test::LoadFileTagFrames(test::ReadFileBytes(path), frames), 0) << "no header flags expected";
 }
 
 const TID3v2FrameCTOC* FindTable(const TID3v2Frames& frames, const std::u16string& elementID) {

@@ -8,8 +8,6 @@ namespace {
 constexpr TFieldKind kPopularimeterLayout[] = {TFieldKind::Latin1, TFieldKind::Byte, TFieldKind::Rest};
 constexpr TFieldKind kCounterLayout[] = {TFieldKind::Rest};
 
-const TFrameID kPopularimeterID("POPM");
-
 // A big-endian counter of any length; longer ones keep their low 32 bits.
 uint32_t Counter(std::span<const uint8_t> bytes) {
     uint32_t value = 0;
@@ -39,7 +37,7 @@ bool TID3v2Frames::GetPopularimeter(int frameIndex, std::u16string& email, uint8
 }
 
 int TID3v2Frames::FindPopularimeter(const std::u16string& email, uint8_t& rating, uint32_t& playCounter) const {
-    const int index = FindFrame(*this, kPopularimeterID, kPopularimeterLayout,
+    const int index = FindFrame(*this, kPopularimeterFrameID, kPopularimeterLayout,
                                 [&](const TFrameFields& fields) { return fields.Texts[0] == email; });
     std::u16string found;
     GetPopularimeter(index, found, rating, playCounter);
@@ -60,7 +58,7 @@ int TID3v2Frames::SetPopularimeterByEmail(const std::u16string& email, uint8_t r
     uint8_t oldRating;
     uint32_t oldCounter;
     int index = FindPopularimeter(email, oldRating, oldCounter);
-    if (index < 0) index = AddFrame(kPopularimeterID);
+    if (index < 0) index = AddFrame(kPopularimeterFrameID);
     SetPopularimeter(index, email, rating, playCounter);
     return index;
 }

@@ -8,9 +8,6 @@ namespace {
 constexpr TFieldKind kUserTextLayout[] = {TFieldKind::Encoding, TFieldKind::Text, TFieldKind::TextList};
 constexpr TFieldKind kUserURLLayout[] = {TFieldKind::Encoding, TFieldKind::Text, TFieldKind::UserURL};
 
-const TFrameID kUserTextID("TXXX");
-const TFrameID kUserURLID("WXXX");
-
 TFrameFields DescribedValues(const std::u16string& description, const TStringList& values) {
     TFrameFields fields;
     fields.Texts.reserve(values.size() + 1);
@@ -58,7 +55,7 @@ bool TID3v2Frames::SetUserDefinedTextInformation(int frameIndex, const std::u16s
 }
 
 int TID3v2Frames::FindTXXXByDescriptionMultiple(const std::u16string& description, TStringList& list) const {
-    const int index = FindByDescription(*this, kUserTextID, kUserTextLayout, description);
+    const int index = FindByDescription(*this, kUserTextFrameID, kUserTextLayout, description);
     std::u16string found;
     GetUserDefinedTextInformationMultiple(index, found, list);
     return index;
@@ -73,8 +70,8 @@ int TID3v2Frames::FindTXXXByDescription(const std::u16string& description, std::
 
 int TID3v2Frames::SetTXXXByDescriptionMultiple(const std::u16string& description, const TStringList& list,
                                                TID3v2TextEncoding encoding) {
-    int index = FindByDescription(*this, kUserTextID, kUserTextLayout, description);
-    if (index < 0) index = AddFrame(kUserTextID);
+    int index = FindByDescription(*this, kUserTextFrameID, kUserTextLayout, description);
+    if (index < 0) index = AddFrame(kUserTextFrameID);
     SetUserDefinedTextInformationMultiple(index, description, list, encoding);
     return index;
 }
@@ -87,7 +84,7 @@ int TID3v2Frames::SetTXXXByDescription(const std::u16string& description, const 
 std::u16string TID3v2Frames::GetUserDefinedTextInformation(const std::u16string& description,
                                                            bool caseSensitive) const {
     std::u16string found, text;
-    GetUserDefinedTextInformation(FindByDescription(*this, kUserTextID, kUserTextLayout, description, caseSensitive),
+    GetUserDefinedTextInformation(FindByDescription(*this, kUserTextFrameID, kUserTextLayout, description, caseSensitive),
                                   found, text);
     return text;
 }
@@ -108,7 +105,7 @@ bool TID3v2Frames::SetUserDefinedURLLink(int frameIndex, const std::u16string& u
 }
 
 int TID3v2Frames::FindUserDefinedURLLinkByDescription(const std::u16string& description, std::u16string& url) const {
-    const int index = FindByDescription(*this, kUserURLID, kUserURLLayout, description);
+    const int index = FindByDescription(*this, kUserURLFrameID, kUserURLLayout, description);
     std::u16string found;
     GetUserDefinedURLLink(index, url, found);
     return index;
@@ -116,8 +113,8 @@ int TID3v2Frames::FindUserDefinedURLLinkByDescription(const std::u16string& desc
 
 int TID3v2Frames::SetUserDefinedURLLinkByDescription(const std::u16string& description, const std::u16string& url,
                                                      TID3v2TextEncoding encoding) {
-    int index = FindByDescription(*this, kUserURLID, kUserURLLayout, description);
-    if (index < 0) index = AddFrame(kUserURLID);
+    int index = FindByDescription(*this, kUserURLFrameID, kUserURLLayout, description);
+    if (index < 0) index = AddFrame(kUserURLFrameID);
     SetUserDefinedURLLink(index, url, description, encoding);
     return index;
 }
