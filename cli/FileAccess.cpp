@@ -18,8 +18,7 @@ int CheckReadable(const std::string& fileName) {
 }
 
 bool LoadTags(TTags& tags, const std::string& fileName) {
-    int code = CheckReadable(fileName);
-    if (code == result::kSuccess) code = tags.LoadFromFile(fileName);
+    int code = tags.LoadFromFile(fileName);
     if (code == result::kSuccess) return true;
     ReportResult(fileName, "cannot read tags", code);
     return false;

@@ -129,15 +129,6 @@ bool TTagService::LoadTag(const QString& fileName, TAudioTag& tag) {
             FLastError = QStringLiteral("File not found.");
             return false;
         }
-        // The library reads what it can and succeeds even when no reader could
-        // open the file; an unreadable file must not pass for an untagged one.
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            FLastError = QStringLiteral("Cannot read the file: %1").arg(probe.errorString());
-            return false;
-        }
-        probe.close();
-
         velmora::TTags tags;
         PrepareContainer(tags);
         const int code = tags.LoadFromFile(name);

@@ -89,6 +89,13 @@ void TTags::Clear() {
 int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
     if (!FileExists(fileName)) return result::kCannotOpen;
+    // Each format's load is guarded, so a file that nobody may read would pass
+    // for one without tags: say that it cannot be opened instead.
+    try {
+        TFileStream probe(fileName, TFileMode::Read);
+    } catch (const EStreamError&) {
+        return result::kCannotOpen;
+    }
     for (const TFormatBinding* binding : FormatBindings()) {
         if (binding->Type() == ttWMA && !MayLoadWMA(*this, fileName)) continue;
         Guarded([&] { binding->LoadFromFile(*this, fileName); });
