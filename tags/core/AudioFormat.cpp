@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tags/core/FileUtil.h"
+#include "tags/core/FormatBinding.h"
 #include "tags/core/Tags.h"
 
 namespace velmora {
@@ -62,6 +63,9 @@ TAudioFormat GetAudioFormatFromStream(TStream& stream) {
         char more[4];
         if (Is(magic, "FRM8") && Read4(stream, start + 12, more) && Is(more, "DSD ")) return afDFF;
         if (Is(magic, "OggS") && Read4(stream, start + 29, more) && Is(more, "FLAC")) return afOggFLAC;
+        if (Is(magic, "OggS"))  // Vorbis, Opus, Theora: the Ogg format's binding tells them apart
+            for (const TFormatBinding* binding : FormatBindings())
+                if (TAudioFormat format = binding->AudioFormatOf(stream, start); format != afUnknown) return format;
         if (Is(magic, "FORM") && Read4(stream, start + 8, more)) {
             if (Is(more, "AIFF")) return afAIFF;
             if (Is(more, "AIFC")) return afAIFC;

@@ -62,6 +62,9 @@ public:
     // stand twice (ID3v2: an MPEG stream before WMA, a container after it).
     // True when this file's source belongs to the later place.
     virtual bool PlayTimeComesLate(const TTags&) const { return false; }
+    // The audio format of a stream whose kind this format tells apart itself
+    // (the streams inside an Ogg file), read from start on; afUnknown otherwise.
+    virtual TAudioFormat AudioFormatOf(TStream&, int64_t /*start*/) const { return afUnknown; }
 };
 
 // The bindings in the container's fixed order APEv2, FLAC, ID3v1, ID3v2, MP4,

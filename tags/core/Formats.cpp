@@ -3,6 +3,8 @@
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
+#include "tags/vorbis/flac/FlacBinding.h"
+#include "tags/vorbis/oggtag/OggBinding.h"
 
 namespace velmora {
 
@@ -15,8 +17,10 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 
 std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
+        &FlacBinding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
+        &OggBinding(),
     };
     return kBindings;
 }

@@ -84,6 +84,7 @@ void TTags::Clear() {
     for (const TFormatBinding* binding : FormatBindings()) binding->Clear(*this);
     FileName.clear();
     Loaded = false;
+    ID3v2FramesContext = nullptr;
 }
 
 int TTags::LoadFromFile(const std::string& fileName) {

@@ -1,0 +1,154 @@
+#include "tags/vorbis/comment/CommentMapping.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace velmora {
+
+namespace {
+
+bool IsListName(const std::u16string& name) { return SameText(name, u"TIPL") || SameText(name, u"TMCL"); }
+
+bool IsTrackName(const std::u16string& name) { return SameText(name, u"TRACKNUMBER") || SameText(name, u"TRACK"); }
+
+// A list value as the native item stores it: one line a pair, each ended by CR LF.
+std::u16string NormalisedList(const std::u16string& value) {
+    std::u16string text;
+    for (const auto& line : SplitLines(value)) text += line + u"\r\n";
+    return text;
+}
+
+struct TWanted {
+    std::u16string Name;
+    std::u16string Value;
+    bool Used = false;
+};
+
+TWanted* FirstUnused(std::vector<TWanted>& wanted, const std::u16string& name) {
+    for (TWanted& entry : wanted)
+        if (!entry.Used && SameText(entry.Name, name)) return &entry;
+    return nullptr;
+}
+
+std::unique_ptr<TVorbisComment> NewItem(const TWanted& entry) {
+    auto item = std::make_unique<TVorbisComment>();
+    item->Name = entry.Name;
+    item->SetText(entry.Value);
+    return item;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::u16string, std::u16string>> ContainerItemsOf(const TVorbisComment& item) {
+    if (item.Format != otffText) return {};
+    const std::u16string text = item.GetText();
+    if (IsTrackName(item.Name)) {
+        size_t slash = text.find(u'/');
+        if (slash != std::u16string::npos) return {{u"TRACKNUMBER", text.substr(0, slash)}, {u"TOTALTRACKS", text.substr(slash + 1)}};
+    }
+    if (IsListName(item.Name)) {
+        TStringList pairs;
+        item.GetList(pairs);
+        std::u16string lines;
+        for (const auto& pair : pairs) lines += pair + u"\r\n";
+        return {{item.Name, lines}};
+    }
+    return {{item.Name, text}};
+}
+
+void LoadCommentItems(TTags& tags, const TVorbisCommentList& list) {
+    if (tags.OnlyParseCoverArts) return;
+    std::vector<std::pair<std::u16string, std::u16string>> items;
+    for (const auto& native : list.Frames)
+        for (auto& entry : ContainerItemsOf(*native)) items.push_back(std::move(entry));
+    // Values of a format merged later replace those of one merged earlier, name by name.
+    for (int i = tags.Count() - 1; i >= 0; --i) {
+        const std::u16string& name = tags.Tags[static_cast<size_t>(i)]->Name;
+        if (std::any_of(items.begin(), items.end(), [&](const auto& entry) { return SameText(entry.first, name); }))
+            tags.Remove(i);
+    }
+    for (const auto& [name, value] : items) tags.Add(name)->Value = value;
+}
+
+void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyValues) {
+    list.UpperCaseFieldNamesToWrite = tags.UpperCaseFieldNamesToWrite;
+    std::set<std::u16string> held;
+    std::vector<TWanted> wanted;
+    for (const auto& item : tags.Tags) {
+        held.insert(AsciiUpperCase(item->Name));
+        if (item->Value.empty() && !keepEmptyValues) continue;
+        wanted.push_back({item->Name, IsListName(item->Name) ? NormalisedList(item->Value) : item->Value});
+    }
+
+    std::vector<std::unique_ptr<TVorbisComment>> items;
+    for (auto& native : list.Frames) {
+        const auto loadsAs = ContainerItemsOf(*native);
+        const bool isHeld = std::any_of(loadsAs.begin(), loadsAs.end(),
+                                        [&](const auto& entry) { return held.count(AsciiUpperCase(entry.first)); });
+        if (!isHeld) {  // pictures, binary data and names the container does not hold
+            items.push_back(std::move(native));
+            continue;
+        }
+        // Unchanged when every value it loads as is the next one the container holds of that name.
+        std::vector<TWanted*> matches;
+        for (const auto& [name, value] : loadsAs) {
+            TWanted* entry = FirstUnused(wanted, name);
+            if (entry == nullptr || entry->Value != value ||
+                std::find(matches.begin(), matches.end(), entry) != matches.end())
+                break;
+            matches.push_back(entry);
+        }
+        if (matches.size() == loadsAs.size()) {
+            for (TWanted* entry : matches) entry->Used = true;
+            items.push_back(std::move(native));
+        } else if (TWanted* entry = FirstUnused(wanted, loadsAs.front().first)) {
+            // A changed value takes the old one's place.
+            entry->Used = true;
+            items.push_back(NewItem(*entry));
+        }
+    }
+    // New values follow the last item of their name, or come at the end.
+    for (const TWanted& entry : wanted) {
+        if (entry.Used) continue;
+        auto after = std::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
+            return item->Format == otffText && SameText(item->Name, entry.Name);
+        });
+        items.insert(after.base(), NewItem(entry));
+    }
+    list.Frames = std::move(items);
+}
+
+void DeleteCommentItemsOf(TVorbisCommentList& list, const TTag& item) {
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const auto loadsAs = ContainerItemsOf(*list.Frames[static_cast<size_t>(i)]);
+        if (std::any_of(loadsAs.begin(), loadsAs.end(), [&](const auto& entry) {
+                return SameText(entry.first, item.Name) && SameText(entry.second, item.Value);
+            }))
+            list.DeleteFrame(i);
+    }
+}
+
+TFlacTagCoverArtInfo PictureToWrite(TCoverArt& picture) {
+    if (picture.MIMEType.empty()) {
+        if (picture.PictureFormat == tpfUnknown) picture.PictureFormat = PictureStreamType(&picture.Stream);
+        switch (picture.PictureFormat) {
+        case tpfJPEG: picture.MIMEType = u"image/jpeg"; break;
+        case tpfPNG: picture.MIMEType = u"image/png"; break;
+        case tpfBMP: picture.MIMEType = u"image/bmp"; break;
+        case tpfGIF: picture.MIMEType = u"image/gif"; break;
+        default: break;
+        }
+    }
+    picture.Stream.SetPosition(0);
+    return CoverArtInfoOf(picture);
+}
+
+bool SamePicture(const TFlacTagCoverArtInfo& a, const TFlacTagCoverArtInfo& b) {
+    return a.PictureType == b.PictureType && a.MIMEType == b.MIMEType && a.Description == b.Description &&
+           a.Width == b.Width && a.Height == b.Height && a.ColorDepth == b.ColorDepth && a.NoOfColors == b.NoOfColors &&
+           a.SizeOfPictureData == b.SizeOfPictureData &&
+           (a.SizeOfPictureData == 0 || std::memcmp(a.PictureData, b.PictureData, a.SizeOfPictureData) == 0);
+}
+
+}  // namespace velmora

@@ -1,0 +1,112 @@
+#include "tags/vorbis/flac/FlacLayout.h"
+
+#include <cstring>
+#include <memory>
+
+#include "tags/core/BufferedStream.h"
+#include "tags/core/Tags.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kStreamInfoSize = 34;
+
+bool IsLegalType(uint8_t type) { return type != fbtInvalid; }
+
+int ReadNative(TStream& stream, bool buffered, TFlacLayout& layout) {
+    std::unique_ptr<TBufferedStream> wrapper;
+    TStream* in = &stream;
+    if (buffered) {
+        wrapper = std::make_unique<TBufferedStream>(stream);
+        in = wrapper.get();
+    }
+    int64_t position = layout.ID3v2Size + 4;
+    bool first = true;
+    while (true) {
+        uint8_t header[4];
+        if (in->Read(header, 4) != 4) return flacresult::kSuccess;  // cut short: not complete
+        const uint8_t type = header[0] & 0x7F;
+        const bool last = header[0] & 0x80;
+        const uint32_t length = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+        if (first && (type != fbtStreamInfo || length < kStreamInfoSize)) return flacresult::kNotFlac;
+        if (!IsLegalType(type) || position + 4 + length > layout.FileSize) return flacresult::kSuccess;
+        std::vector<uint8_t> body(length);
+        in->ReadBuffer(body.data(), length);
+        position += 4 + length;
+        if (first) {
+            layout.StreamInfo = std::move(body);
+            layout.StreamInfoLast = last;
+            first = false;
+        } else {
+            layout.Blocks.push_back({type, last, std::move(body)});
+        }
+        if (last) {
+            layout.Complete = true;
+            layout.AudioOffset = position;
+            return layout.Blocks.empty() ? flacresult::kOnlyStreamInfo : flacresult::kSuccess;
+        }
+    }
+}
+
+bool IsOggFlacStart(const TOggStreamStart& start) {
+    return start.FirstPacket.size() >= 5 && std::memcmp(start.FirstPacket.data(), "\x7F" "FLAC", 5) == 0;
+}
+
+int ReadOgg(TStream& stream, TFlacLayout& layout) {
+    TOggPageReader reader(stream, layout.ID3v2Size);
+    std::vector<TOggStreamStart> starts = ReadStreamStarts(reader);
+    const TOggStreamStart* flac = nullptr;
+    for (const TOggStreamStart& start : starts)
+        if (IsOggFlacStart(start)) flac = &start;
+    if (flac == nullptr) return flacresult::kNotFlac;
+    const TOggPacket& first = flac->FirstPacket;
+    if (first.size() < kOggFlacFirstPacketSize) return flacresult::kNotFlac;
+    if (first[5] != 1) return flacresult::kUnsupportedVersion;
+    const uint8_t* info = first.data() + kOggFlacStreamInfoOffset;
+    if (std::memcmp(first.data() + 9, "fLaC", 4) != 0 || (info[0] & 0x7F) != fbtStreamInfo) return flacresult::kNotFlac;
+    layout.Type = fstOggFlac;
+    layout.OggStart = *flac;
+    layout.StreamInfo.assign(info + 4, info + 4 + kStreamInfoSize);
+    layout.StreamInfoLast = info[0] & 0x80;
+    if (layout.StreamInfoLast) {
+        layout.Complete = true;
+        layout.AudioOffset = reader.Position();
+        return flacresult::kOnlyStreamInfo;
+    }
+    layout.OggHeader = ReadHeaderPackets(reader, *flac, [](const std::vector<TOggPacket>& packets) {
+        return !packets.back().empty() && (packets.back()[0] & 0x80);
+    });
+    for (const TOggPacket& packet : layout.OggHeader.Packets) {
+        // Each packet is one metadata block, header and body.
+        if (packet.size() < 4) return flacresult::kSuccess;
+        const uint32_t length = uint32_t(packet[1]) << 16 | uint32_t(packet[2]) << 8 | packet[3];
+        const uint8_t type = packet[0] & 0x7F;
+        if (packet.size() != 4 + size_t(length) || !IsLegalType(type) || type == fbtStreamInfo)
+            return flacresult::kSuccess;
+        layout.Blocks.push_back({type, static_cast<bool>(packet[0] & 0x80), {packet.begin() + 4, packet.end()}});
+    }
+    if (layout.OggHeader.Complete) {
+        layout.Complete = true;
+        layout.AudioOffset = layout.OggHeader.End;
+    }
+    return flacresult::kSuccess;
+}
+
+}  // namespace
+
+int ReadFlacLayout(TStream& stream, bool buffered, TFlacLayout& layout) {
+    layout = TFlacLayout();
+    layout.FileSize = stream.GetSize();
+    if (layout.FileSize == 0) return flacresult::kCannotOpen;
+    layout.ID3v2Size = ID3v2SizeAtStart(stream);
+    stream.SetPosition(layout.ID3v2Size);
+    char marker[4] = {};
+    if (stream.Read(marker, 4) == 4 && std::memcmp(marker, "fLaC", 4) == 0) {
+        layout.Type = fstNativeFlac;
+        return ReadNative(stream, buffered, layout);
+    }
+    return ReadOgg(stream, layout);
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// Reads the pages of an Ogg stream one after another, in chunks, so that a
+// walk over small pages costs few reads of the file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tags/core/Stream.h"
+#include "tags/vorbis/ogg/OggPage.h"
+
+namespace velmora {
+
+struct TOggPage {
+    int64_t Position = 0;  // in the stream
+    TOggHeader Header;
+    std::vector<uint8_t> Bytes;  // the whole page
+
+    const uint8_t* Data() const { return Bytes.data() + Header.HeaderSize(); }
+    size_t DataSize() const { return Bytes.size() - Header.HeaderSize(); }
+    int64_t End() const { return Position + static_cast<int64_t>(Bytes.size()); }
+};
+
+class TOggPageReader {
+public:
+    // Reads from position on; chunk is the least that one read of the stream asks for.
+    TOggPageReader(TStream& stream, int64_t position, size_t chunk = 4096);
+
+    // The next page; false at the end of the stream, at a page cut short by
+    // it, or at bytes that are not a page header.
+    bool Next(TOggPage& page);
+    // Makes the next call of Next return this page again.
+    void PushBack(TOggPage page);
+    // Where the next page starts.
+    int64_t Position() const;
+
+private:
+    bool Fill(size_t count);
+
+    TStream& FStream;
+    size_t FChunk;
+    std::vector<uint8_t> FBuffer;
+    int64_t FBase;        // stream position of FBuffer[0]
+    size_t FOffset = 0;   // the next page within FBuffer
+    bool FEnd = false;
+    std::optional<TOggPage> FPushedBack;
+};
+
+}  // namespace velmora
