@@ -89,13 +89,24 @@ bool InPath(const std::string& program) {
     return false;
 }
 
+// The TagLib peer program, when the tests were built with TagLib.
+std::string TagLibTagsPath() {
+#ifdef VELMORA_TAGLIB_TAGS
+    return VELMORA_TAGLIB_TAGS;
+#else
+    return "";
+#endif
+}
+
 bool ToolAvailable(const std::string& tool) {
     // Asked once per process: each answer costs a program start.
     static std::mutex lock;
     static std::map<std::string, bool> known;
     std::lock_guard guard(lock);
     if (auto it = known.find(tool); it != known.end()) return it->second;
-    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0 : InPath(tool);
+    bool available = tool == "mutagen"  ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0
+                   : tool == "taglib" ? !TagLibTagsPath().empty()
+                                      : InPath(tool);
     known[tool] = available;
     return available;
 }
@@ -246,9 +257,9 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
     return false;
 }
 
-TPeerTags PeerTags(const std::string& path) {
+// Lines "key<TAB>value" of a peer program.
+static TPeerTags ReadPeerLines(const TCommandResult& run) {
     TPeerTags tags;
-    TCommandResult run = RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
     tags.Ok = run.Exit == 0;
     tags.Error = run.Stderr;
     std::istringstream lines(run.Stdout);
@@ -259,6 +270,15 @@ TPeerTags PeerTags(const std::string& path) {
         tags.Entries.emplace_back(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
     }
     return tags;
+}
+
+TPeerTags PeerTags(const std::string& path) {
+    return ReadPeerLines(RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path}));
+}
+
+TPeerTags TagLibTags(const std::string& path) {
+    if (TagLibTagsPath().empty()) return {false, "built without TagLib", {}};
+    return ReadPeerLines(RunCommand({TagLibTagsPath(), path}));
 }
 
 TPeerTags Id3libV1Tags(const std::string& path) {

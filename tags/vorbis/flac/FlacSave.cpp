@@ -99,6 +99,13 @@ int64_t PaddingInFile(const TFlacLayout& layout) {
     return padding;
 }
 
+// The most padding an in-place save leaves: what the file had and the
+// padding a rewrite would write. Dropping a large picture rewrites the file
+// rather than leave its size as padding.
+int64_t MaxPadding(const TFlacLayout& layout, const TFlacTag& tag) {
+    return PaddingInFile(layout) + tag.PaddingSizeToWrite;
+}
+
 // STREAMINFO, the blocks and the padding (total bytes, headers included), which comes last.
 std::vector<uint8_t> NativeMetadata(const TFlacLayout& layout, const std::vector<TOutBlock>& blocks, int64_t padding) {
     std::vector<uint8_t> out;
@@ -117,7 +124,7 @@ void SaveNative(TSaveTarget& target, const TFlacLayout& layout, const std::vecto
     for (const TOutBlock& block : blocks) fixed += 4 + static_cast<int64_t>(block.Body->size());
     // In place, padding takes up what the blocks leave of the old region, within bounds.
     const int64_t rest = layout.AudioOffset - (layout.ID3v2Size + 4) - fixed;
-    const int64_t maxPadding = std::max<int64_t>(tag.PaddingSizeToWrite, PaddingInFile(layout));
+    const int64_t maxPadding = MaxPadding(layout, tag);
     if (!tag.ForceReWrite && rest >= 0 && PaddingPossible(rest) && rest <= PaddingTotal(maxPadding)) {
         target.Patch(layout.ID3v2Size + 4, NativeMetadata(layout, blocks, rest));
         return;
@@ -156,8 +163,7 @@ int SaveOgg(TSaveTarget& target, const TFlacLayout& layout, const std::vector<TO
         packet[2] = static_cast<uint8_t>(size >> 8);
         packet[3] = static_cast<uint8_t>(size);
     };
-    edit.MaxPadding = static_cast<size_t>(std::min<int64_t>(
-        kFlacMaxBlockLength, std::max<int64_t>(tag.PaddingSizeToWrite, PaddingInFile(layout))));
+    edit.MaxPadding = static_cast<size_t>(std::min<int64_t>(kFlacMaxBlockLength, MaxPadding(layout, tag)));
     edit.RewritePadding = std::min<size_t>(tag.PaddingSizeToWrite, kFlacMaxBlockLength);
     edit.ForceRewrite = tag.ForceReWrite;
     // The first packet counts the header packets that follow it (0: not said).

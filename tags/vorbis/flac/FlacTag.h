@@ -70,7 +70,7 @@ public:
     std::vector<std::unique_ptr<TMetaData>> aMetaBlockOther;      // every other block, padding included
 
     // Options.
-    uint32_t PaddingSizeToWrite;  // padding of a rewritten file; also the most an in-place save leaves
+    uint32_t PaddingSizeToWrite;  // padding of a rewritten file; an in-place save leaves at most this more than there was
     bool PreserveFileDateTime;
     bool ForceReWrite = false;    // always rewrite the whole file
 

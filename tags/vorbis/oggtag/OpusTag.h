@@ -64,7 +64,7 @@ public:
 
     // Options.
     bool WritePadding;            // a rewritten file gets PaddingSizeToWrite bytes of padding
-    uint32_t PaddingSizeToWrite;  // also the most padding an in-place save leaves
+    uint32_t PaddingSizeToWrite;  // an in-place save leaves at most this more padding than there was
     bool ParsePlayTime;           // read the last page for play time, sample count and bit rate
     bool PreserveFileDateTime;
 

@@ -47,7 +47,7 @@ int TOpusTag::Save(const std::string& fileName, TStream* stream) {
         // Vorbis and Opus readers skip zero bytes after the comments; Theora gets none.
         if (layout.Format != ofTheora && tail.Kept.empty()) {
             edit.PaddingPacket = 0;
-            edit.MaxPadding = std::max<size_t>(PaddingSizeToWrite, tail.Padding);
+            edit.MaxPadding = tail.Padding + PaddingSizeToWrite;  // what the file had, and a rewrite's worth
             edit.RewritePadding = WritePadding ? PaddingSizeToWrite : 0;
         }
         TSaveTarget target(fileName, stream);
