@@ -103,18 +103,26 @@ void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyVa
             for (TWanted* entry : matches) entry->Used = true;
             items.push_back(std::move(native));
         } else if (TWanted* entry = FirstUnused(wanted, loadsAs.front().first)) {
-            // A changed value takes the old one's place.
+            // A changed value takes the old one's place; a number stays
+            // with its total in the one item when the container holds both.
             entry->Used = true;
-            items.push_back(NewItem(*entry));
+            TWanted* total = loadsAs.size() == 2 ? FirstUnused(wanted, loadsAs.back().first) : nullptr;
+            if (total != nullptr) {
+                total->Used = true;
+                native->SetText(entry->Value + u"/" + total->Value);
+                items.push_back(std::move(native));
+            } else {
+                items.push_back(NewItem(*entry));
+            }
         }
     }
     // New values follow the last item of their name, or come at the end.
     for (const TWanted& entry : wanted) {
         if (entry.Used) continue;
-        auto after = std::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
+        auto last = std::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
             return item->Format == otffText && SameText(item->Name, entry.Name);
         });
-        items.insert(after.base(), NewItem(entry));
+        items.insert(last == items.rend() ? items.end() : last.base(), NewItem(entry));
     }
     list.Frames = std::move(items);
 }
