@@ -267,6 +267,8 @@ int TFlacTag::Save(const std::string& fileName, TStream* stream) {
 int FlacRemoveFromFile(const std::string& fileName, uint32_t paddingSizeToWrite, bool preserveFileDateTime) {
     TFlacTag tag;
     int result = tag.LoadFromFile(fileName);
+    if (result == flacresult::kOnlyStreamInfo) return flacresult::kSuccess;  // nothing to remove
+    if (result == flacresult::kCannotOpen && tag.FileSize() == 0 && FileExists(fileName)) return flacresult::kNotFlac;
     if (result != flacresult::kSuccess) return result;
     if (tag.Count() == 0 && tag.CoverArtCount() == 0) return flacresult::kSuccess;  // nothing to remove
     TFlacTag empty;
