@@ -25,12 +25,14 @@ int ReadNative(TStream& stream, bool buffered, TFlacLayout& layout) {
     bool first = true;
     while (true) {
         uint8_t header[4];
-        if (in->Read(header, 4) != 4) return flacresult::kSuccess;  // cut short: not complete
+        // Cut short or broken after STREAMINFO: what came before stands, the layout is not complete.
+        const int broken = first ? flacresult::kNotFlac : flacresult::kSuccess;
+        if (in->Read(header, 4) != 4) return broken;
         const uint8_t type = header[0] & 0x7F;
         const bool last = header[0] & 0x80;
         const uint32_t length = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
         if (first && (type != fbtStreamInfo || length < kStreamInfoSize)) return flacresult::kNotFlac;
-        if (!IsLegalType(type) || position + 4 + length > layout.FileSize) return flacresult::kSuccess;
+        if (!IsLegalType(type) || position + 4 + length > layout.FileSize) return broken;
         std::vector<uint8_t> body(length);
         in->ReadBuffer(body.data(), length);
         position += 4 + length;
