@@ -75,6 +75,7 @@ TEST(CommentBlock, ReadsNamesValuesAndStopsAtALengthPastTheEnd) {
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Frames[0]->Name, u"TITLE");
     EXPECT_EQ(list.Frames[0]->StoredName, "title");
+    EXPECT_EQ(list.Frames[2]->StoredName, "");
     EXPECT_EQ(list.GetText(u"a"), u"B=C");
     EXPECT_EQ(list.Frames[2]->Name, u"");
     EXPECT_EQ(list.Frames[3]->Format, otffCoverArt);
@@ -95,16 +96,17 @@ TEST(CommentBlock, ReadsNamesValuesAndStopsAtALengthPastTheEnd) {
 
 TEST(CommentBlock, WritesStoredNamesAsReadAndNewNamesUpperCased) {
     TVorbisCommentList list;
-    std::vector<uint8_t> block = Block("v", {"title=Song"});
+    std::vector<uint8_t> block = Block("v", {"title=Song", "=as read"});
     TByteReader reader(block);
     ASSERT_TRUE(ReadCommentBlock(reader, list, TCommentReader::Flac));
     list.AddTextFrame(u"Artist", u"Band");
     list.AddTextFrame(u"Bad=Name", u"x");  // could never be read back as that name
+    list.AddTextFrame(u"", u"no name");
     list.AddTextFrame(u"EMPTY", u"");
-    EXPECT_EQ(BuildCommentBlock(list, u"v", true), Block("v", {"title=Song", "ARTIST=Band"}));
-    EXPECT_EQ(BuildCommentBlock(list, u"v", false), Block("v", {"title=Song", "ARTIST=Band", "EMPTY="}));
+    EXPECT_EQ(BuildCommentBlock(list, u"v", true), Block("v", {"title=Song", "=as read", "ARTIST=Band"}));
+    EXPECT_EQ(BuildCommentBlock(list, u"v", false), Block("v", {"title=Song", "=as read", "ARTIST=Band", "EMPTY="}));
     list.UpperCaseFieldNamesToWrite = false;
-    EXPECT_EQ(BuildCommentBlock(list, u"v", true), Block("v", {"title=Song", "Artist=Band"}));
+    EXPECT_EQ(BuildCommentBlock(list, u"v", true), Block("v", {"title=Song", "=as read", "Artist=Band"}));
 }
 
 TEST(CommentItems, ListValuesAreNameAndValueLines) {

@@ -51,7 +51,7 @@ std::vector<uint8_t> BuildCommentBlock(const TVorbisCommentList& list, const std
     PutU32LE(out, 0);
     uint32_t written = 0;
     for (const auto& item : list.Frames) {
-        if (item->StoredName.empty() && !IsValidFieldName(item->Name)) continue;
+        if (!item->StoredName && !IsValidFieldName(item->Name)) continue;
         if (skipEmptyValues && item->Value.empty()) continue;
         std::string name = item->NameToWrite(list.UpperCaseFieldNamesToWrite);
         PutU32LE(out, static_cast<uint32_t>(name.size() + 1 + item->Value.size()));

@@ -97,7 +97,7 @@ int64_t TVorbisComment::CalculateTotalFrameSize() const {
 }
 
 std::string TVorbisComment::NameToWrite(bool upperCase) const {
-    if (!StoredName.empty() && SameText(Utf8ToUtf16(StoredName), Name)) return StoredName;
+    if (StoredName && SameText(Utf8ToUtf16(*StoredName), Name)) return *StoredName;
     return Utf16ToUtf8(upperCase ? AsciiUpperCase(Name) : Name);
 }
 

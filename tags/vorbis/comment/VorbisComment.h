@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,9 @@ public:
     TOpusTagFrameFormat Format = otffUnknown;
     std::vector<uint8_t> Value;  // UTF-8 text; base64 text for picture and binary items
     // The name's bytes as the file spells them; written back while the item
-    // keeps that name, so that an untouched item keeps its bytes. Empty for
+    // keeps that name, so that an untouched item keeps its bytes. None for
     // items made in memory.
-    std::string StoredName;
+    std::optional<std::string> StoredName;
     mutable bool AlreadyParsed = false;
 
     // Text items: the value. Pictures and binary data: their size in words.
