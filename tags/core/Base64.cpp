@@ -1,19 +1,23 @@
 #include "tags/core/Base64.h"
 
+#include <array>
+
 namespace velmora {
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+// The value of each character of the alphabet; -1 for the others, -2 for "=".
+constexpr std::array<int8_t, 256> MakeSextets() {
+    std::array<int8_t, 256> table{};
+    for (auto& value : table) value = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+    table['='] = -2;
+    return table;
 }
+
+constexpr std::array<int8_t, 256> kSextets = MakeSextets();
 
 }  // namespace
 
@@ -36,29 +40,45 @@ std::string Base64Encode(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> Base64Decode(std::string_view text) {
-    std::vector<uint8_t> data;
-    data.reserve(text.size() / 4 * 3 + 3);
+    std::vector<uint8_t> data(text.size() / 4 * 3 + 3);
+    uint8_t* out = data.data();
     uint32_t group = 0;
     int sextets = 0;
-    for (char c : text) {
-        if (c == '=') break;
-        int value = SextetOf(c);
-        if (value < 0) continue;
+    // Whole groups of four alphabet characters, as the text almost always is.
+    size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        const int a = kSextets[static_cast<uint8_t>(text[i])], b = kSextets[static_cast<uint8_t>(text[i + 1])];
+        const int c = kSextets[static_cast<uint8_t>(text[i + 2])], d = kSextets[static_cast<uint8_t>(text[i + 3])];
+        if ((a | b | c | d) < 0) break;
+        const uint32_t whole = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        out[0] = static_cast<uint8_t>(whole >> 16);
+        out[1] = static_cast<uint8_t>(whole >> 8);
+        out[2] = static_cast<uint8_t>(whole);
+        out += 3;
+    }
+    // The rest one character at a time: padding, line breaks, other characters.
+    for (char c : text.substr(i)) {
+        const int value = kSextets[static_cast<uint8_t>(c)];
+        if (value < 0) {
+            if (value == -2) break;
+            continue;
+        }
         group = group << 6 | static_cast<uint32_t>(value);
         if (++sextets == 4) {
-            data.push_back(static_cast<uint8_t>(group >> 16));
-            data.push_back(static_cast<uint8_t>(group >> 8));
-            data.push_back(static_cast<uint8_t>(group));
+            *out++ = static_cast<uint8_t>(group >> 16);
+            *out++ = static_cast<uint8_t>(group >> 8);
+            *out++ = static_cast<uint8_t>(group);
             group = 0;
             sextets = 0;
         }
     }
     // Two or three sextets left hold one or two more bytes; a single one holds none.
-    if (sextets == 2) data.push_back(static_cast<uint8_t>(group >> 4));
+    if (sextets == 2) *out++ = static_cast<uint8_t>(group >> 4);
     if (sextets == 3) {
-        data.push_back(static_cast<uint8_t>(group >> 10));
-        data.push_back(static_cast<uint8_t>(group >> 2));
+        *out++ = static_cast<uint8_t>(group >> 10);
+        *out++ = static_cast<uint8_t>(group >> 2);
     }
+    data.resize(static_cast<size_t>(out - data.data()));
     return data;
 }
 

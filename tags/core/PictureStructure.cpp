@@ -66,6 +66,16 @@ void FillCoverArt(TCoverArt& picture, const TFlacTagCoverArtInfo& info) {
     picture.PictureFormat = PicturePointerType(info.PictureData, info.SizeOfPictureData);
 }
 
+void FillCoverArt(TCoverArt& picture, const TFlacTagCoverArtInfo& info, std::vector<uint8_t>&& image) {
+    TFlacTagCoverArtInfo fields = info;
+    fields.PictureData = nullptr;
+    fields.SizeOfPictureData = 0;
+    FillCoverArt(picture, fields);
+    picture.PictureFormat = PicturePointerType(image.data(), static_cast<int64_t>(image.size()));
+    picture.Stream.Bytes() = std::move(image);
+    picture.Stream.SetPosition(0);
+}
+
 TFlacTagCoverArtInfo CoverArtInfoOf(const TCoverArt& picture) {
     TFlacTagCoverArtInfo info;
     info.PictureType = picture.CoverType;

@@ -32,6 +32,8 @@ std::vector<uint8_t> BuildPictureStructure(const TFlacTagCoverArtInfo& info, con
 
 // A container picture from the structure's fields and image, and back.
 void FillCoverArt(TCoverArt& picture, const TFlacTagCoverArtInfo& info);
+// The same, taking over the image's bytes (which info.PictureData points to).
+void FillCoverArt(TCoverArt& picture, const TFlacTagCoverArtInfo& info, std::vector<uint8_t>&& image);
 TFlacTagCoverArtInfo CoverArtInfoOf(const TCoverArt& picture);
 
 }  // namespace velmora

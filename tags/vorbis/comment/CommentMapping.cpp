@@ -60,15 +60,17 @@ std::vector<std::pair<std::u16string, std::u16string>> ContainerItemsOf(const TV
 void LoadCommentItems(TTags& tags, const TVorbisCommentList& list) {
     if (tags.OnlyParseCoverArts) return;
     std::vector<std::pair<std::u16string, std::u16string>> items;
+    std::set<std::u16string> names;  // upper-cased
     for (const auto& native : list.Frames)
-        for (auto& entry : ContainerItemsOf(*native)) items.push_back(std::move(entry));
+        for (auto& entry : ContainerItemsOf(*native)) {
+            names.insert(AsciiUpperCase(entry.first));
+            items.push_back(std::move(entry));
+        }
     // Values of a format merged later replace those of one merged earlier, name by name.
-    for (int i = tags.Count() - 1; i >= 0; --i) {
-        const std::u16string& name = tags.Tags[static_cast<size_t>(i)]->Name;
-        if (std::any_of(items.begin(), items.end(), [&](const auto& entry) { return SameText(entry.first, name); }))
-            tags.Remove(i);
-    }
-    for (const auto& [name, value] : items) tags.Add(name)->Value = value;
+    if (!names.empty())
+        for (int i = tags.Count() - 1; i >= 0; --i)
+            if (names.count(AsciiUpperCase(tags.Tags[static_cast<size_t>(i)]->Name))) tags.Remove(i);
+    for (auto& [name, value] : items) tags.Add(name)->Value = std::move(value);
 }
 
 void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyValues) {

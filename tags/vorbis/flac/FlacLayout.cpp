@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "tags/core/BufferedStream.h"
 #include "tags/core/Tags.h"
+#include "tags/vorbis/common/ReadAhead.h"
 
 namespace velmora {
 
@@ -14,28 +14,22 @@ constexpr size_t kStreamInfoSize = 34;
 
 bool IsLegalType(uint8_t type) { return type != fbtInvalid; }
 
-int ReadNative(TStream& stream, bool buffered, TFlacLayout& layout) {
-    std::unique_ptr<TBufferedStream> wrapper;
-    TStream* in = &stream;
-    if (buffered) {
-        wrapper = std::make_unique<TBufferedStream>(stream);
-        in = wrapper.get();
-    }
-    int64_t position = layout.ID3v2Size + 4;
+// The blocks after "fLaC", read on from where input stands.
+int ReadNative(TReadAhead& input, TFlacLayout& layout) {
     bool first = true;
     while (true) {
-        uint8_t header[4];
         // Cut short or broken after STREAMINFO: what came before stands, the layout is not complete.
         const int broken = first ? flacresult::kNotFlac : flacresult::kSuccess;
-        if (in->Read(header, 4) != 4) return broken;
+        if (!input.Fill(4)) return broken;
+        const uint8_t* header = input.Data();
         const uint8_t type = header[0] & 0x7F;
         const bool last = header[0] & 0x80;
         const uint32_t length = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
         if (first && (type != fbtStreamInfo || length < kStreamInfoSize)) return flacresult::kNotFlac;
-        if (!IsLegalType(type) || position + 4 + length > layout.FileSize) return broken;
-        std::vector<uint8_t> body(length);
-        in->ReadBuffer(body.data(), length);
-        position += 4 + length;
+        if (!IsLegalType(type) || input.Position() + 4 + length > layout.FileSize || !input.Fill(4 + length))
+            return broken;
+        std::vector<uint8_t> body(input.Data() + 4, input.Data() + 4 + length);
+        input.Advance(4 + length);
         if (first) {
             layout.StreamInfo = std::move(body);
             layout.StreamInfoLast = last;
@@ -45,7 +39,7 @@ int ReadNative(TStream& stream, bool buffered, TFlacLayout& layout) {
         }
         if (last) {
             layout.Complete = true;
-            layout.AudioOffset = position;
+            layout.AudioOffset = input.Position();
             return layout.Blocks.empty() ? flacresult::kOnlyStreamInfo : flacresult::kSuccess;
         }
     }
@@ -55,8 +49,8 @@ bool IsOggFlacStart(const TOggStreamStart& start) {
     return start.FirstPacket.size() >= 5 && std::memcmp(start.FirstPacket.data(), "\x7F" "FLAC", 5) == 0;
 }
 
-int ReadOgg(TStream& stream, TFlacLayout& layout) {
-    TOggPageReader reader(stream, layout.ID3v2Size);
+int ReadOgg(TReadAhead&& input, TFlacLayout& layout) {
+    TOggPageReader reader(std::move(input));
     std::vector<TOggStreamStart> starts = ReadStreamStarts(reader);
     const TOggStreamStart* flac = nullptr;
     for (const TOggStreamStart& start : starts)
@@ -97,18 +91,20 @@ int ReadOgg(TStream& stream, TFlacLayout& layout) {
 
 }  // namespace
 
-int ReadFlacLayout(TStream& stream, bool buffered, TFlacLayout& layout) {
+int ReadFlacLayout(TStream& stream, TFlacLayout& layout) {
     layout = TFlacLayout();
+    TReadAhead input(stream, 0, 4096);
+    if (!input.Fill(1)) return flacresult::kCannotOpen;  // empty
+    layout.ID3v2Size = input.SkipID3v2();
+    const bool native = input.Fill(4) && std::memcmp(input.Data(), "fLaC", 4) == 0;
+    if (!native && (!input.Fill(4) || std::memcmp(input.Data(), "OggS", 4) != 0)) return flacresult::kNotFlac;
     layout.FileSize = stream.GetSize();
-    if (layout.FileSize == 0) return flacresult::kCannotOpen;
-    layout.ID3v2Size = ID3v2SizeAtStart(stream);
-    stream.SetPosition(layout.ID3v2Size);
-    char marker[4] = {};
-    if (stream.Read(marker, 4) == 4 && std::memcmp(marker, "fLaC", 4) == 0) {
+    if (native) {
         layout.Type = fstNativeFlac;
-        return ReadNative(stream, buffered, layout);
+        input.Advance(4);
+        return ReadNative(input, layout);
     }
-    return ReadOgg(stream, layout);
+    return ReadOgg(std::move(input), layout);
 }
 
 }  // namespace velmora

@@ -33,9 +33,9 @@ struct TFlacLayout {
     TOggHeaderPackets OggHeader;
 };
 
-// Reads the layout; returns 0, 1 (STREAMINFO is the only block), 7 (Ogg FLAC
+// Reads the layout, in chunks; returns 0, 1 (STREAMINFO is the only block), 7 (Ogg FLAC
 // of another mapping version) or 8 (not FLAC).
-int ReadFlacLayout(TStream& stream, bool buffered, TFlacLayout& layout);
+int ReadFlacLayout(TStream& stream, TFlacLayout& layout);
 
 // Ogg FLAC's first packet: 0x7F "FLAC", version, header packet count, "fLaC", STREAMINFO.
 constexpr size_t kOggFlacFirstPacketSize = 51;

@@ -223,7 +223,7 @@ int TFlacTag::Save(const std::string& fileName, TStream* stream) {
                     return flacresult::kCannotOpen;
                 }
             }
-            result = ReadFlacLayout(stream ? *stream : *file, true, layout);
+            result = ReadFlacLayout(stream ? *stream : *file, layout);
         }
         if (result != flacresult::kSuccess && result != flacresult::kOnlyStreamInfo) return result;
         // Without a proper end of the metadata the audio offset is unknown:

@@ -62,13 +62,13 @@ int TFlacTag::LoadFromFile(const std::string& fileName, bool buffered) {
     return LoadFromStream(*file, buffered);
 }
 
-int TFlacTag::LoadFromStream(TStream& stream, bool buffered) {
+int TFlacTag::LoadFromStream(TStream& stream, bool) {
     const std::string fileName = FileName;
     Clear();
     FileName = fileName;
     try {
         TFlacLayout layout;
-        const int result = ReadFlacLayout(stream, buffered, layout);
+        const int result = ReadFlacLayout(stream, layout);
         FFileSize = layout.FileSize;
         if (result != flacresult::kSuccess && result != flacresult::kOnlyStreamInfo) return result;
         StreamType = layout.Type;
@@ -88,9 +88,9 @@ int TFlacTag::LoadFromStream(TStream& stream, bool buffered) {
             uint8_t header[4] = {block.Type, static_cast<uint8_t>(block.Body.size() >> 16),
                                  static_cast<uint8_t>(block.Body.size() >> 8), static_cast<uint8_t>(block.Body.size())};
             if (block.Type == fbtPicture)
-                AddMetaDataCoverArt(block.Body);
+                AddMetaDataCoverArt(std::move(block.Body));
             else
-                AddMetaDataOther(header, block.Body);
+                AddMetaDataOther(header, std::move(block.Body));
         }
         if (FAudioOffset >= 0 && Playtime() > 0)
             FBitrate = static_cast<uint32_t>(std::nearbyint((FFileSize - FAudioOffset) / 1000.0 * 8 / Playtime()));
@@ -103,10 +103,10 @@ int TFlacTag::LoadFromStream(TStream& stream, bool buffered) {
     }
 }
 
-int TFlacTag::AddMetaDataCoverArt(const std::vector<uint8_t>& body) {
+int TFlacTag::AddMetaDataCoverArt(std::vector<uint8_t> body) {
     auto block = std::make_unique<TMetaData>();
     block->BlockType = fbtPicture;
-    block->Data = body;
+    block->Data = std::move(body);
     block->MetaDataBlockHeader[0] = fbtPicture;
     ReadPictureStructure(block->Data.data(), block->Data.size(), block->CoverArtInfo);
     MetaBlocksCoverArts.push_back(std::move(block));
@@ -141,11 +141,11 @@ bool TFlacTag::DeleteCoverArt(int index) {
 
 void TFlacTag::DeleteAllCoverArts() { MetaBlocksCoverArts.clear(); }
 
-int TFlacTag::AddMetaDataOther(const uint8_t header[4], const std::vector<uint8_t>& body) {
+int TFlacTag::AddMetaDataOther(const uint8_t header[4], std::vector<uint8_t> body) {
     auto block = std::make_unique<TMetaData>();
     std::copy(header, header + 4, block->MetaDataBlockHeader);
     block->BlockType = header[0] & 0x7F;
-    block->Data = body;
+    block->Data = std::move(body);
     aMetaBlockOther.push_back(std::move(block));
     return static_cast<int>(aMetaBlockOther.size()) - 1;
 }

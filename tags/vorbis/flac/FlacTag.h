@@ -79,6 +79,7 @@ public:
     int HiddenCoverArtCount = 0;
 
     void Clear();
+    // The metadata is always read ahead in chunks; buffered is kept for callers.
     int LoadFromFile(const std::string& fileName, bool buffered = true);
     int LoadFromStream(TStream& stream, bool buffered = true);
     int SaveToFile(const std::string& fileName, bool buffered = true);
@@ -89,13 +90,13 @@ public:
     // Pictures.
     int CoverArtCount() const { return static_cast<int>(MetaBlocksCoverArts.size()); }
     // Appends a PICTURE block with that body; its index.
-    int AddMetaDataCoverArt(const std::vector<uint8_t>& body);
+    int AddMetaDataCoverArt(std::vector<uint8_t> body);
     bool GetCoverArt(int index, std::vector<uint8_t>& picture, TFlacTagCoverArtInfo& info) const;
     bool GetCoverArtInfoPointer(int index, TFlacTagCoverArtInfo& info) const;
     bool SetCoverArt(int index, const uint8_t* picture, size_t size, const TFlacTagCoverArtInfo& info);
     bool DeleteCoverArt(int index);
     void DeleteAllCoverArts();
-    int AddMetaDataOther(const uint8_t header[4], const std::vector<uint8_t>& body);
+    int AddMetaDataOther(const uint8_t header[4], std::vector<uint8_t> body);
 
     // Sizes as they would be written.
     int64_t CalculateVorbisCommentsSize() const;

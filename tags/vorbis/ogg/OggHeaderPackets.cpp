@@ -4,12 +4,11 @@ namespace velmora {
 
 std::vector<TOggStreamStart> ReadStreamStarts(TOggPageReader& reader) {
     std::vector<TOggStreamStart> starts;
+    TOggHeader header;
     TOggPage page;
-    while (reader.Next(page)) {
-        if (!(page.Header.TypeFlag & kOggFirstPage)) {
-            reader.PushBack(std::move(page));
-            break;
-        }
+    // The first page of another kind is left unread: a stream's comment
+    // pages can be large, and not every reader needs them.
+    while (reader.PeekHeader(header) && (header.TypeFlag & kOggFirstPage) && reader.Next(page)) {
         TOggStreamStart start;
         start.Serial = page.Header.Serial;
         // The identification packet is the page's first packet.
@@ -47,6 +46,7 @@ TOggHeaderPackets ReadHeaderPackets(TOggPageReader& reader, const TOggStreamStar
         result.Pages.push_back({page.Position, page.Bytes.size(), page.Header.PageNumber, page.Header.TypeFlag});
         result.End = page.End();
         const auto& lacing = page.Header.LacingValues;
+        if (!skipping) current.reserve(current.size() + page.DataSize());
         size_t offset = 0;
         for (size_t i = 0; i < lacing.size(); ++i) {
             if (!skipping) current.insert(current.end(), page.Data() + offset, page.Data() + offset + lacing[i]);

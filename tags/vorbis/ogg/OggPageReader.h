@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tags/core/Stream.h"
+#include "tags/vorbis/common/ReadAhead.h"
 #include "tags/vorbis/ogg/OggPage.h"
 
 namespace velmora {
@@ -25,24 +26,24 @@ class TOggPageReader {
 public:
     // Reads from position on; chunk is the least that one read of the stream asks for.
     TOggPageReader(TStream& stream, int64_t position, size_t chunk = 4096);
+    // Reads on from where input stands, with what it has read already.
+    explicit TOggPageReader(TReadAhead&& input) : FInput(std::move(input)) {}
 
+    // Skips an ID3v2 tag at the start (the reader must stand at 0); its size.
+    int64_t SkipID3v2() { return FInput.SkipID3v2(); }
     // The next page; false at the end of the stream, at a page cut short by
     // it, or at bytes that are not a page header.
     bool Next(TOggPage& page);
+    // The header of the next page without reading its lacing values or data;
+    // false where Next would find no page header.
+    bool PeekHeader(TOggHeader& header);
     // Makes the next call of Next return this page again.
     void PushBack(TOggPage page);
     // Where the next page starts.
     int64_t Position() const;
 
 private:
-    bool Fill(size_t count);
-
-    TStream& FStream;
-    size_t FChunk;
-    std::vector<uint8_t> FBuffer;
-    int64_t FBase;        // stream position of FBuffer[0]
-    size_t FOffset = 0;   // the next page within FBuffer
-    bool FEnd = false;
+    TReadAhead FInput;
     std::optional<TOggPage> FPushedBack;
 };
 

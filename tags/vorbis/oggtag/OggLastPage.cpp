@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-std::optional<uint64_t> LastGranulePosition(TStream& stream, uint32_t serial, int64_t floor, int64_t maxSearch) {
-    const int64_t size = stream.GetSize();
+std::optional<uint64_t> LastGranulePosition(TStream& stream, int64_t size, uint32_t serial, int64_t floor,
+                                            int64_t maxSearch) {
     const int64_t lowest = std::max(floor, size - maxSearch);
     constexpr int64_t kBlock = 4096;
     // Each block overlaps the next by a page header, so no header is cut in two.
@@ -17,7 +17,8 @@ std::optional<uint64_t> LastGranulePosition(TStream& stream, uint32_t serial, in
     while (blockEnd > lowest) {
         const int64_t blockStart = std::max(lowest, blockEnd - kBlock);
         stream.SetPosition(blockStart);
-        std::vector<uint8_t> block = stream.ReadBytes(std::min(blockEnd + kOverlap, size) - blockStart);
+        std::vector<uint8_t> block(static_cast<size_t>(std::min(blockEnd + kOverlap, size) - blockStart));
+        stream.ReadBuffer(block.data(), static_cast<int64_t>(block.size()));
         for (int64_t i = static_cast<int64_t>(block.size()) - static_cast<int64_t>(kOggHeaderSize); i >= 0; --i) {
             TOggHeader header;
             const uint8_t* at = block.data() + i;

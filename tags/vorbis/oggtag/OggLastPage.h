@@ -10,9 +10,10 @@
 
 namespace velmora {
 
-// The last page of the serial that ends a packet; nullopt when none lies
-// within the bytes searched (at most maxSearch from the end, not before floor).
-std::optional<uint64_t> LastGranulePosition(TStream& stream, uint32_t serial, int64_t floor,
+// The last page of the serial that ends a packet, in a stream of size bytes;
+// nullopt when none lies within the bytes searched (at most maxSearch from
+// the end, not before floor).
+std::optional<uint64_t> LastGranulePosition(TStream& stream, int64_t size, uint32_t serial, int64_t floor,
                                             int64_t maxSearch = 1 << 20);
 
 }  // namespace velmora

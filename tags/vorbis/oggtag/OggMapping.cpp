@@ -43,7 +43,7 @@ bool LoadOggVorbisAndOpusCoverArts(TTags& tags, const TOpusTag& fromOggTag) {
         if (!DecodePictureItem(item, bytes, info)) continue;
         TCoverArt* picture = tags.AddCoverArt(item.Name);
         if (picture == nullptr) continue;
-        FillCoverArt(*picture, info);
+        FillCoverArt(*picture, info, std::move(bytes));
         added = true;
     }
     return added;

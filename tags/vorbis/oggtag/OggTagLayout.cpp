@@ -8,8 +8,8 @@
 namespace velmora {
 
 bool ReadOggTagLayout(TStream& stream, bool forSaving, TOggTagLayout& layout) {
-    layout.ID3v2Size = ID3v2SizeAtStart(stream);
-    TOggPageReader reader(stream, layout.ID3v2Size);
+    TOggPageReader reader(stream, 0);
+    layout.ID3v2Size = reader.SkipID3v2();
     layout.Starts = ReadStreamStarts(reader);
     layout.Choice = ChooseOggStreams(layout.Starts);
     if (!layout.Choice.Tag) return false;

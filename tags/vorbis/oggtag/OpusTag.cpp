@@ -96,7 +96,11 @@ bool DecodePictureItem(const TVorbisComment& item, std::vector<uint8_t>& picture
         info.MIMEType = MIMETypeFromSignature(picture.data(), picture.size());
     } else {
         if (!ReadPictureStructure(data.data(), data.size(), info)) return false;
-        picture.assign(info.PictureData, info.PictureData + info.SizeOfPictureData);
+        // The image is the structure's tail: keep the decoded bytes, without their head.
+        const size_t head = static_cast<size_t>(info.PictureData - data.data());
+        data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(head));
+        data.resize(info.SizeOfPictureData);
+        picture = std::move(data);
     }
     info.PictureData = picture.data();
     info.SizeOfPictureData = static_cast<uint32_t>(picture.size());

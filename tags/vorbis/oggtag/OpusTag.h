@@ -101,6 +101,7 @@ public:
     uint32_t SampleRate() const;
 
 private:
+    int Load(TStream& stream);
     int Save(const std::string& fileName, TStream* stream);
 };
 
@@ -108,7 +109,8 @@ private:
 int OggRemoveFromFile(const std::string& fileName, uint32_t paddingSizeToWrite, bool preserveFileDateTime);
 
 // The picture that an item holds: a picture structure, or (legacy
-// "COVERART") an image with nothing said about it. False when it holds none.
+// "COVERART") an image with nothing said about it; info.PictureData points
+// into picture. False when it holds none.
 bool DecodePictureItem(const TVorbisComment& item, std::vector<uint8_t>& picture, TOpusVorbisCoverArtInfo& info);
 
 }  // namespace velmora

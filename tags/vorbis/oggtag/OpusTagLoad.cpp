@@ -17,7 +17,7 @@ uint32_t RoundedKbits(double bytes, double seconds) {
 
 // Sample count, play time and bit rate from the last page of the audio stream.
 void ReadPlayTime(TStream& stream, uint32_t serial, TFileInfo& info) {
-    auto granule = LastGranulePosition(stream, serial, info.TagEndPos);
+    auto granule = LastGranulePosition(stream, info.FileSize, serial, info.TagEndPos);
     if (!granule || *granule > (uint64_t(1) << 62)) return;
     if (info.AudioFormat == ofOpus) {
         // Granules count 48 kHz samples from the start, the encoder's pre-skip included.
@@ -49,21 +49,32 @@ int TOpusTag::LoadFromFile(const std::string& fileName) {
     } catch (const EStreamError&) {
         return oggresult::kCannotOpen;
     }
-    int result = LoadFromStream(*file);
+    int result = Load(*file);
     if (result == oggresult::kSuccess) FileName = fileName;
     return result;
 }
 
 int TOpusTag::LoadFromStream(TStream& stream) {
     Clear();
+    int64_t position = 0;
     try {
-        const int64_t position = stream.Position();
+        position = stream.Position();
+    } catch (const std::exception&) {
+        return oggresult::kUnexpected;
+    }
+    const int result = Load(stream);
+    try {
+        stream.SetPosition(position);
+    } catch (const std::exception&) {
+    }
+    return result;
+}
+
+int TOpusTag::Load(TStream& stream) {
+    try {
         TOggTagLayout layout;
+        if (!ReadOggTagLayout(stream, false, layout)) return oggresult::kUnexpected;
         Info.FileSize = stream.GetSize();
-        if (!ReadOggTagLayout(stream, false, layout)) {
-            stream.SetPosition(position);
-            return oggresult::kUnexpected;
-        }
         Format = layout.Format;
         Info.ID3v2Size = layout.ID3v2Size;
         Info.TagSerial = layout.Header.Serial;
@@ -88,7 +99,6 @@ int TOpusTag::LoadFromStream(TStream& stream) {
             ReadPlayTime(stream, layout.Starts[*layout.Choice.Audio].Serial, Info);
             ReadBitRate(Info);
         }
-        stream.SetPosition(position);
         Loaded = whole;
         return whole ? oggresult::kSuccess : oggresult::kDamaged;
     } catch (const std::exception&) {
