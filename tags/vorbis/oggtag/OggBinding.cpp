@@ -60,17 +60,20 @@ public:
         return std::nullopt;
     }
 
-    TAudioFormat AudioFormatOf(TStream& stream, int64_t start) const override {
-        TOggPageReader reader(stream, start, 512);
-        TOggStreamChoice choice;
-        std::vector<TOggStreamStart> starts = ReadStreamStarts(reader);
-        choice = ChooseOggStreams(starts);
-        if (!choice.Tag) return afUnknown;
-        switch (OggFormatOfPacket(starts[*choice.Tag].FirstPacket)) {
-        case ofVorbis: return afVorbis;
-        case ofOpus: return afOpus;
-        case ofTheora: return afTheora;
-        default: return afUnknown;
+    TAudioFormat RecogniseStream(TStream& stream, int64_t start) const override {
+        try {
+            TOggPageReader reader(stream, start, 512);
+            const std::vector<TOggStreamStart> starts = ReadStreamStarts(reader);
+            const TOggStreamChoice choice = ChooseOggStreams(starts);
+            if (!choice.Tag) return afUnknown;
+            switch (OggFormatOfPacket(starts[*choice.Tag].FirstPacket)) {
+            case ofVorbis: return afVorbis;
+            case ofOpus: return afOpus;
+            case ofTheora: return afTheora;
+            default: return afUnknown;
+            }
+        } catch (const std::exception&) {
+            return afUnknown;
         }
     }
 };
