@@ -19,6 +19,19 @@ constexpr std::array<int8_t, 256> MakeSextets() {
 
 constexpr std::array<int8_t, 256> kSextets = MakeSextets();
 
+// Each character's sextet already in its place within a group of four (the
+// high bit set for characters outside the alphabet), so that a whole group is
+// four lookups and an OR.
+constexpr std::array<uint32_t, 256> MakeShifted(int shift) {
+    std::array<uint32_t, 256> table{};
+    for (size_t i = 0; i < 256; ++i)
+        table[i] = kSextets[i] < 0 ? 0x80000000u : static_cast<uint32_t>(kSextets[i]) << shift;
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kFirst = MakeShifted(18), kSecond = MakeShifted(12), kThird = MakeShifted(6),
+                                    kFourth = MakeShifted(0);
+
 }  // namespace
 
 std::string Base64Encode(const uint8_t* data, size_t size) {
@@ -47,10 +60,9 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     // Whole groups of four alphabet characters, as the text almost always is.
     size_t i = 0;
     for (; i + 4 <= text.size(); i += 4) {
-        const int a = kSextets[static_cast<uint8_t>(text[i])], b = kSextets[static_cast<uint8_t>(text[i + 1])];
-        const int c = kSextets[static_cast<uint8_t>(text[i + 2])], d = kSextets[static_cast<uint8_t>(text[i + 3])];
-        if ((a | b | c | d) < 0) break;
-        const uint32_t whole = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        const uint32_t whole = kFirst[static_cast<uint8_t>(text[i])] | kSecond[static_cast<uint8_t>(text[i + 1])] |
+                               kThird[static_cast<uint8_t>(text[i + 2])] | kFourth[static_cast<uint8_t>(text[i + 3])];
+        if (whole & 0x80000000u) break;
         out[0] = static_cast<uint8_t>(whole >> 16);
         out[1] = static_cast<uint8_t>(whole >> 8);
         out[2] = static_cast<uint8_t>(whole);

@@ -222,7 +222,7 @@ TEST(FlacFile, FailedSavesLeaveTheFileAsItWas) {
         TTags tags;
         ASSERT_EQ(tags.LoadFromFile(locked), 0);
         tags.SetText(u"TITLE", u"never");
-        EXPECT_NE(tags.SaveToFile(locked), 0);
+        EXPECT_EQ(tags.SaveToFile(locked, ttFlac), result::kReadOnly);
         EXPECT_EQ(test::ReadFileBytes(locked), before);
     }
     // Metadata cut short inside the second picture, which stands before the padding: what is intact loads, nothing is written.

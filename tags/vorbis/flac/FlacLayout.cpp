@@ -97,7 +97,9 @@ int ReadFlacLayout(TStream& stream, TFlacLayout& layout) {
     if (!input.Fill(1)) return flacresult::kCannotOpen;  // empty
     layout.ID3v2Size = input.SkipID3v2();
     const bool native = input.Fill(4) && std::memcmp(input.Data(), "fLaC", 4) == 0;
-    if (!native && (!input.Fill(4) || std::memcmp(input.Data(), "OggS", 4) != 0)) return flacresult::kNotFlac;
+    const bool ogg = !native && input.Fill(4) && std::memcmp(input.Data(), "OggS", 4) == 0;
+    layout.Start = ogg ? TStreamStart::OggPage : TStreamStart::Other;
+    if (!native && !ogg) return flacresult::kNotFlac;
     layout.FileSize = stream.GetSize();
     if (native) {
         layout.Type = fstNativeFlac;

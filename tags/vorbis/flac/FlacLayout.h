@@ -19,6 +19,7 @@ struct TFlacBlock {
 
 struct TFlacLayout {
     TFlacStreamType Type = fstUnknown;
+    TStreamStart Start = TStreamStart::Unread;
     int64_t ID3v2Size = 0;
     int64_t FileSize = 0;
     std::vector<uint8_t> StreamInfo;  // its 34-byte body

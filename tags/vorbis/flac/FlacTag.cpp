@@ -27,6 +27,7 @@ void TFlacTag::Clear() {
     Loaded = false;
     StreamType = fstUnknown;
     HiddenCoverArtCount = 0;
+    StreamStart = TStreamStart::Unread;
     FChannels = FSampleRate = FBitsPerSample = FBitrate = 0;
     FSamples = 0;
     FFileSize = FTagSize = FPadding = 0;
@@ -69,6 +70,7 @@ int TFlacTag::LoadFromStream(TStream& stream, bool) {
     try {
         TFlacLayout layout;
         const int result = ReadFlacLayout(stream, layout);
+        StreamStart = layout.Start;
         FFileSize = layout.FileSize;
         if (result != flacresult::kSuccess && result != flacresult::kOnlyStreamInfo) return result;
         StreamType = layout.Type;

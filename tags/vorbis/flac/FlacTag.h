@@ -50,6 +50,9 @@ struct TMetaData {
 
 enum TFlacStreamType : int32_t { fstUnknown = 0, fstNativeFlac = 1, fstOggFlac = 2 };
 
+// What a stream begins with, after any ID3v2 tag.
+enum class TStreamStart { Unread, OggPage, Other };
+
 class TFlacTag : public TVorbisCommentList, public TNativeTag {
 public:
     static constexpr TTagType kTagType = ttFlac;
@@ -77,6 +80,9 @@ public:
     // Pictures the container never saw, at the start of the picture list: a
     // save keeps them as they are.
     int HiddenCoverArtCount = 0;
+    // What the last load found where the stream begins: the Ogg reader need
+    // not open a file the FLAC reader saw begin with something else.
+    TStreamStart StreamStart = TStreamStart::Unread;
 
     void Clear();
     // The metadata is always read ahead in chunks; buffered is kept for callers.

@@ -34,8 +34,8 @@ TOggHeaderPackets ReadHeaderPackets(TOggPageReader& reader, const TOggStreamStar
     bool skipping = !stream.FirstPacketEnds;  // the rest of the first packet comes first
     bool otherPageSeen = false;
     TOggPacket current;
-    TOggPage page;
-    while (reader.Next(page)) {
+    TOggPageView page;
+    while (reader.NextView(page)) {
         if (page.Header.Serial != stream.Serial) {
             if (!result.Pages.empty()) otherPageSeen = true;
             continue;
@@ -43,15 +43,20 @@ TOggHeaderPackets ReadHeaderPackets(TOggPageReader& reader, const TOggStreamStar
         if (page.Header.TypeFlag & kOggFirstPage) break;  // the serial begins anew: a chained stream
         if (otherPageSeen) result.Contiguous = false;
         if (result.Pages.empty()) result.StartsPage = !skipping && !(page.Header.TypeFlag & kOggContinued);
-        result.Pages.push_back({page.Position, page.Bytes.size(), page.Header.PageNumber, page.Header.TypeFlag});
+        result.Pages.push_back({page.Position, static_cast<size_t>(page.End() - page.Position), page.Header.PageNumber,
+                                page.Header.TypeFlag});
         result.End = page.End();
         const auto& lacing = page.Header.LacingValues;
-        if (!skipping) current.reserve(current.size() + page.DataSize());
-        size_t offset = 0;
+        if (!skipping) current.reserve(current.size() + page.DataSize);
+        // Segments are appended a packet's run at a time.
+        size_t offset = 0, run = 0;
         for (size_t i = 0; i < lacing.size(); ++i) {
-            if (!skipping) current.insert(current.end(), page.Data() + offset, page.Data() + offset + lacing[i]);
-            offset += lacing[i];
-            if (lacing[i] == 255) continue;
+            run += lacing[i];
+            if (lacing[i] == 255 && i + 1 < lacing.size()) continue;
+            if (!skipping) current.insert(current.end(), page.Data + offset, page.Data + offset + run);
+            offset += run;
+            run = 0;
+            if (lacing[i] == 255) continue;  // the packet goes on on the next page
             if (skipping) {
                 skipping = false;
                 continue;

@@ -4,24 +4,11 @@ namespace velmora {
 
 TOggPageReader::TOggPageReader(TStream& stream, int64_t position, size_t chunk) : FInput(stream, position, chunk) {}
 
-int64_t TOggPageReader::Position() const { return FPushedBack ? FPushedBack->Position : FInput.Position(); }
-
-void TOggPageReader::PushBack(TOggPage page) { FPushedBack = std::move(page); }
-
 bool TOggPageReader::PeekHeader(TOggHeader& header) {
-    if (FPushedBack) {
-        header = FPushedBack->Header;
-        return true;
-    }
     return FInput.Fill(kOggHeaderSize) && ParseOggFixedHeader(FInput.Data(), kOggHeaderSize, header);
 }
 
-bool TOggPageReader::Next(TOggPage& page) {
-    if (FPushedBack) {
-        page = std::move(*FPushedBack);
-        FPushedBack.reset();
-        return true;
-    }
+bool TOggPageReader::NextView(TOggPageView& page) {
     if (!FInput.Fill(kOggHeaderSize) || !ParseOggFixedHeader(FInput.Data(), kOggHeaderSize, page.Header)) return false;
     const size_t segments = page.Header.LacingValues.size();
     if (!FInput.Fill(kOggHeaderSize + segments)) return false;
@@ -29,8 +16,19 @@ bool TOggPageReader::Next(TOggPage& page) {
     const size_t size = page.Header.PageSize();
     if (!FInput.Fill(size)) return false;
     page.Position = FInput.Position();
-    page.Bytes.assign(FInput.Data(), FInput.Data() + size);
+    page.Data = FInput.Data() + kOggHeaderSize + segments;
+    page.DataSize = size - kOggHeaderSize - segments;
     FInput.Advance(size);
+    return true;
+}
+
+bool TOggPageReader::Next(TOggPage& page) {
+    TOggPageView view;
+    if (!NextView(view)) return false;
+    page.Position = view.Position;
+    page.Header = std::move(view.Header);
+    const uint8_t* start = view.Data - page.Header.HeaderSize();
+    page.Bytes.assign(start, view.Data + view.DataSize);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "tags/core/Stream.h"
@@ -22,6 +21,15 @@ struct TOggPage {
     int64_t End() const { return Position + static_cast<int64_t>(Bytes.size()); }
 };
 
+// A page as it lies in the reader's buffer: valid until the reader reads on.
+struct TOggPageView {
+    int64_t Position = 0;
+    TOggHeader Header;
+    const uint8_t* Data = nullptr;  // after the lacing values
+    size_t DataSize = 0;
+    int64_t End() const { return Position + static_cast<int64_t>(Header.HeaderSize() + DataSize); }
+};
+
 class TOggPageReader {
 public:
     // Reads from position on; chunk is the least that one read of the stream asks for.
@@ -37,14 +45,13 @@ public:
     // The header of the next page without reading its lacing values or data;
     // false where Next would find no page header.
     bool PeekHeader(TOggHeader& header);
-    // Makes the next call of Next return this page again.
-    void PushBack(TOggPage page);
+    // The next page without copying it.
+    bool NextView(TOggPageView& page);
     // Where the next page starts.
-    int64_t Position() const;
+    int64_t Position() const { return FInput.Position(); }
 
 private:
     TReadAhead FInput;
-    std::optional<TOggPage> FPushedBack;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "tags/core/Tags.h"
 #include "tags/core/TagsDefaults.h"
 #include "tags/vorbis/comment/CommentMapping.h"
+#include "tags/vorbis/flac/FlacTag.h"
 #include "tags/vorbis/oggtag/OggMapping.h"
 #include "tags/vorbis/oggtag/OpusTag.h"
 
@@ -23,6 +24,9 @@ public:
     bool Loaded(const TTags& tags) const override { return tags.Native<TOpusTag>().Loaded; }
     void Clear(TTags& tags) const override { tags.Native<TOpusTag>().Clear(); }
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
+        // The FLAC reader, which comes first, has seen how the file begins.
+        const TFlacTag& flac = tags.Native<TFlacTag>();
+        if (flac.FileName == fileName && flac.StreamStart == TStreamStart::Other) return;
         tags.Native<TOpusTag>().LoadFromFile(fileName);
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override {
