@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 const char* const kPython = "/usr/bin/python3";
 
+// The TagLib peer program built beside the tests, when TagLib was found.
+#ifdef VELMORA_TAGLIB_PEER
+const char* const kTagLibPeer = VELMORA_TAGLIB_PEER;
+#else
+const char* const kTagLibPeer = "";
+#endif
+
 // Closes a descriptor once; the pipes below have several early exits.
 class TFd {
 public:
@@ -95,7 +102,9 @@ bool ToolAvailable(const std::string& tool) {
     static std::map<std::string, bool> known;
     std::lock_guard guard(lock);
     if (auto it = known.find(tool); it != known.end()) return it->second;
-    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0 : InPath(tool);
+    bool available = tool == "mutagen"  ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0
+                     : tool == "taglib" ? *kTagLibPeer != 0 && InPath(kTagLibPeer)
+                                        : InPath(tool);
     known[tool] = available;
     return available;
 }
@@ -246,9 +255,10 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
     return false;
 }
 
-TPeerTags PeerTags(const std::string& path) {
+// The "key<TAB>value" lines that the peer scripts and programs print.
+TPeerTags TabSeparatedTags(const std::vector<std::string>& argv) {
     TPeerTags tags;
-    TCommandResult run = RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
+    TCommandResult run = RunCommand(argv);
     tags.Ok = run.Exit == 0;
     tags.Error = run.Stderr;
     std::istringstream lines(run.Stdout);
@@ -257,6 +267,29 @@ TPeerTags PeerTags(const std::string& path) {
         size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
         tags.Entries.emplace_back(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
+    }
+    return tags;
+}
+
+TPeerTags PeerTags(const std::string& path) {
+    return TabSeparatedTags({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
+}
+
+TPeerTags TagLibTags(const std::string& path) { return TabSeparatedTags({kTagLibPeer, path}); }
+
+TPeerTags ExiftoolTags(const std::string& path) {
+    // -args prints "-Group:Name=value" lines; -a keeps duplicate tags, -G1
+    // names the group (ID3v2_3, ID3v1, Composite, ...).
+    TPeerTags tags;
+    TCommandResult run = RunCommand({"exiftool", "-a", "-G1", "-args", "-charset", "UTF8", path});
+    tags.Ok = run.Exit == 0;
+    tags.Error = run.Stderr;
+    std::istringstream lines(run.Stdout);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (line.empty() || line[0] != '-' || equals == std::string::npos) continue;
+        tags.Entries.emplace_back(line.substr(1, equals - 1), line.substr(equals + 1));
     }
     return tags;
 }
