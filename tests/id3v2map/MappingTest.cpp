@@ -280,6 +280,77 @@ TEST(ID3v2Mapping, ItemsReturnToTheirFrames) {
     EXPECT_EQ(back.Native<TID3v2Tag>().FrameTypeCount("TXXX"), 1);  // the total went into TRCK
 }
 
+// The year lives in TYER in version 2.3 (TDAT beside it stays as it is) and
+// in TDRC in 2.4, which loads as YEAR there; a 2.4 save never adds TYER and
+// drops one it replaces.
+TEST(ID3v2Mapping, YearLivesInTheVersionsOwnFrame) {
+    struct TCase {
+        const char* Name;
+        uint8_t Version;
+        std::vector<std::pair<const char*, const char16_t*>> Frames;  // before
+        const char16_t* LoadedYear;
+        const char16_t* NewYear;  // null: saved unchanged
+        std::vector<std::pair<const char*, const char16_t*>> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"2.4 TDRC", 4, {{"TDRC", u"2020-05-01"}}, u"2020-05-01", u"1999", {{"TDRC", u"1999"}}},
+        {"2.4 TDRC unchanged", 4, {{"TDRC", u"2020-05-01"}}, u"2020-05-01", nullptr, {{"TDRC", u"2020-05-01"}}},
+        {"2.4 date kept whole", 4, {}, nullptr, u"2019-05-01", {{"TDRC", u"2019-05-01"}}},
+        {"2.4 TYER replaced", 4, {{"TYER", u"2003"}}, u"2003", u"1999", {{"TDRC", u"1999"}}},
+        {"2.4 TYER beside TDRC", 4, {{"TYER", u"2003"}, {"TDRC", u"2003"}}, u"2003", u"1999", {{"TDRC", u"1999"}}},
+        {"2.3 TYER", 3, {{"TYER", u"2003"}, {"TDAT", u"0105"}}, u"2003", u"1999-12-31",
+         {{"TYER", u"1999"}, {"TDAT", u"0105"}}},
+        {"2.3 new", 3, {}, nullptr, u"1999", {{"TYER", u"1999"}}},
+        {"2.3 TDRC is the recording date", 3, {{"TDRC", u"2001"}}, nullptr, u"1999",
+         {{"TDRC", u"2001"}, {"TYER", u"1999"}}},
+        {"no year in the text", 4, {{"TDRC", u"2020"}}, u"2020", u"abc", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTags tags;
+        TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+        tag.MajorVersion = c.Version;
+        for (const auto& [id, text] : c.Frames) tag.SetText(tag.AddFrame(id), text, teANSI);
+        LoadID3v2Tags(tags);
+        EXPECT_EQ(tags.GetText(u"YEAR"), c.LoadedYear ? c.LoadedYear : u"");
+        const TBytes before = test::WriteFrames(tag);
+        if (c.NewYear != nullptr) tags.SetText(u"YEAR", c.NewYear);
+        PrepareID3v2Tag(tags);
+        std::vector<std::pair<std::string, std::u16string>> frames, expected;
+        for (int i = 0; i < tag.FrameCount(); ++i) frames.emplace_back(tag.Frame(i)->ID.Text(), tag.GetText(i));
+        for (const auto& [id, text] : c.Expected) expected.emplace_back(id, text);
+        EXPECT_EQ(frames, expected);
+        if (c.NewYear == nullptr) {
+            EXPECT_EQ(test::WriteFrames(tag), before);
+        }
+    }
+}
+
+// A frame that gave several items goes when the last of them goes, and is
+// written anew without the others; an item deletes only the frame it came from.
+TEST(ID3v2Mapping, DeletingItemsOfAFrame) {
+    TTags tags;
+    TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    tag.SetText("TRCK", u"3/12", teANSI);
+    tag.SetPopularimeter(tag.AddFrame("POPM"), u"a@x", 196, 1);
+    tag.SetPopularimeter(tag.AddFrame("POPM"), u"b@x", 196, 2);
+    LoadID3v2Tags(tags);
+
+    ASSERT_TRUE(tags.Delete(u"TOTALTRACKS"));
+    EXPECT_GE(tag.FrameExists("TRCK"), 0);  // the number still comes from it
+    PrepareID3v2Tag(tags);
+    EXPECT_EQ(tag.GetText("TRCK"), u"3");
+
+    ASSERT_TRUE(tags.Delete(u"TRACKNUMBER"));
+    EXPECT_EQ(tag.FrameExists("TRCK"), -1);
+
+    ASSERT_TRUE(tags.Delete(tags.Count() - 1));  // the second rating, equal to the first
+    uint8_t rating = 0;
+    uint32_t counter = 0;
+    EXPECT_EQ(tag.FrameTypeCount("POPM"), 1);
+    EXPECT_GE(tag.FindPopularimeter(u"a@x", rating, counter), 0);
+}
+
 TEST(ID3v2Mapping, LoadingReplacesWhatOtherFormatsLoaded) {
     TTags tags;
     tags.Add(u"ARTIST")->Value = u"from ID3v1";
