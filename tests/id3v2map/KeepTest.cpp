@@ -326,15 +326,16 @@ TEST(ID3v2Keep, DeletingTheLastItemRemovesTheTag) {
     EXPECT_FALSE(test::PeerTags(path).Has("id3v2.version"));
 }
 
-// A multi-valued item gives ID3v1 its first value, never its values joined.
+// A multi-valued item gives ID3v1 its first value, never its values joined:
+// TPE1 "First Artist" + "Second Artist" and TCON "Rock" + "Pop".
 TEST(ID3v2Keep, ID3v1TakesTheFirstOfSeveralValues) {
-    VELMORA_REQUIRE_TOOLS("id3v2");
+    VELMORA_REQUIRE_TOOLS("mutagen");
     TTempDir dir;
-    const std::string path = dir.CopyFixture("id3v23-id3v1-ffmpeg.mp3");  // genre Ambient in both tags
-    ASSERT_EQ(Velmora({"set", path, "ARTIST=First", "--add", "ARTIST=Second", "--add", "GENRE=Pop"}).Exit, 0);
-    const test::TPeerTags v1 = test::Id3libV1Tags(path);
-    EXPECT_EQ(v1.Get("id3v1.artist"), "First");
-    EXPECT_EQ(v1.Get("id3v1.genre"), "Ambient");
+    const std::string path = dir.CopyFixture("id3v24-mutagen.mp3");
+    ASSERT_EQ(Velmora({"set", path, "--type", "id3v1", "TITLE=With a trailer"}).Exit, 0);
+    const test::TPeerTags v1 = test::PeerTags(path);
+    EXPECT_EQ(v1.Get("id3v1.artist"), "First Artist");
+    EXPECT_EQ(v1.Get("id3v1.genre"), "Rock");
 }
 
 }  // namespace
