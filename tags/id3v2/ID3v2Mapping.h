@@ -30,6 +30,8 @@ bool AddID3v2Pictures(TTags& tags, const TID3v2Frames& frames);
 // tag to be written in that major version. Frames whose items and pictures
 // are unchanged stay exactly as they are.
 void PrepareID3v2Frames(TTags& tags, TID3v2Frames& frames, uint8_t majorVersion);
+// The pictures' part of it: each picture keeps a frame that holds exactly it.
+void PrepareID3v2Pictures(TTags& tags, TID3v2Frames& frames);
 // Deletes the frames that carry an item about to be deleted.
 void DeleteID3v2FramesOf(TID3v2Frames& frames, const TTag& item);
 // The index of the frame an item was loaded from, or -1 when it was not

@@ -1,4 +1,4 @@
-// The container's universal items and pictures written into ID3v2 frames.
+// The container's universal items written into ID3v2 frames.
 //
 // Items are gathered by the place they are written to: a frame ID and, where
 // an ID may stand several times in a tag, what tells its frames apart. A
@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include "tags/id3v2/ID3v2Mapping.h"
@@ -74,6 +75,12 @@ TStringList ValuesOf(const std::vector<const TTag*>& items) {
     return values;
 }
 
+// A popularimeter's rating: a whole number from 0 to 255.
+bool IsRatingByte(const std::u16string& text) {
+    const int64_t rating = ParseDecimal(text);
+    return rating >= 0 && rating <= 255;
+}
+
 // "1999", "1999-05", "1999-05-01", "1999-05-01T12", "1999-05-01T12:30" or
 // "1999-05-01T12:30:59": what a 2.4 time frame holds.
 bool IsTimestamp(const std::u16string& text) {
@@ -97,34 +104,11 @@ std::u16string FirstYear(const std::u16string& text) {
     return {};
 }
 
-std::u16string MIMETypeOf(TTagPictureFormat format) {
-    switch (format) {
-    case tpfJPEG: return u"image/jpeg";
-    case tpfPNG: return u"image/png";
-    case tpfBMP: return u"image/bmp";
-    case tpfGIF: return u"image/gif";
-    default: return {};
-    }
-}
-
-bool HoldsPicture(const TID3v2Frames& frames, int index, const TCoverArt& picture) {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    std::u16string mimeType, description;
-    uint8_t encoding = 0;
-    uint32_t coverType = 0;
-    const std::vector<uint8_t>& bytes = picture.Stream.Bytes();
-    return frames.GetCoverPictureInfoPointer(index, data, size, mimeType, description, encoding, coverType) &&
-           coverType == picture.CoverType && mimeType == picture.MIMEType && description == picture.Description &&
-           std::equal(data, data + size, bytes.begin(), bytes.end());
-}
-
 class TPreparation {
 public:
     TPreparation(TTags& tags, TID3v2Frames& frames, uint8_t majorVersion);
 
     void WriteItems();
-    void WritePictures();
 
 private:
     TPlace PlaceOf(const TID3v2Item& item, const TID3v2Frame* source) const;
@@ -198,10 +182,8 @@ TPlace TPreparation::PlaceOf(const TID3v2Item& item, const TID3v2Frame* source) 
     // What a WXXX without a description loads as.
     if (SameText(item.Name, u"URL")) return {.Kind = TKind::UserURL, .ID = kUserURLFrameID, .Key = u""};
     if (SameText(item.Name, u"PLAYCOUNT")) return {.Kind = TKind::PlayCount, .ID = kCounterFrameID};
-    const int64_t rating = ParseDecimal(item.Value);
-    const bool popularimeter =
-        source ? source->ID == kPopularimeterFrameID : FFrames.FrameExists(kPopularimeterFrameID) >= 0;
-    if (SameText(item.Name, u"RATING") && rating >= 0 && rating <= 255 && popularimeter)
+    if (SameText(item.Name, u"RATING") && IsRatingByte(item.Value) &&
+        (source ? source->ID == kPopularimeterFrameID : FFrames.FrameExists(kPopularimeterFrameID) >= 0))
         return {.Kind = TKind::Rating, .ID = kPopularimeterFrameID};
     return {.Kind = TKind::UserText, .ID = kUserTextFrameID, .Key = item.Name};
 }
@@ -401,58 +383,11 @@ bool TPreparation::WriteNumberWithTotal(const TGroup& group, const std::vector<T
     return true;
 }
 
-// Each picture keeps a frame that holds exactly it; the others take the
-// remaining picture frames in order, then new ones at the end; picture frames
-// left over go. A frame that holds no readable picture was never one of the
-// container's pictures and stays.
-void TPreparation::WritePictures() {
-    // Pictures that were not loaded into the container stay as they are.
-    if (!FTags.ParseCoverArts && FTags.CoverArtCount() == 0) return;
-    std::vector<TID3v2Frame*> places;
-    for (int i = 0; i < FFrames.FrameCount(); ++i) {
-        std::u16string mimeType, description;
-        uint32_t coverType = 0;
-        uint64_t size = 0;
-        if (FFrames.Frame(i)->ID == kPictureFrameID &&
-            FFrames.GetCoverPictureInfo(i, mimeType, description, coverType, size))
-            places.push_back(FFrames.Frame(i));
-    }
-    std::set<const TID3v2Frame*> taken;
-    std::vector<TCoverArt*> rest;
-    for (const auto& picture : FTags.CoverArts) {
-        const auto holding = std::find_if(places.begin(), places.end(), [&](const TID3v2Frame* frame) {
-            return !taken.contains(frame) && HoldsPicture(FFrames, frame->Index(), *picture);
-        });
-        if (holding != places.end())
-            taken.insert(*holding);
-        else
-            rest.push_back(picture.get());
-    }
-    std::vector<TID3v2Frame*> stale;
-    auto next = places.begin();
-    for (TCoverArt* picture : rest) {
-        if (picture->MIMEType.empty()) {
-            if (picture->PictureFormat == tpfUnknown) picture->PictureFormat = PictureStreamType(&picture->Stream);
-            picture->MIMEType = MIMETypeOf(picture->PictureFormat);
-        }
-        next = std::find_if(next, places.end(), [&](const TID3v2Frame* frame) { return !taken.contains(frame); });
-        TID3v2Frame* frame = next != places.end() ? *next : FFrames.AddFrameEx(kPictureFrameID);
-        taken.insert(frame);
-        if (!FFrames.SetCoverPictureFromStream(frame->Index(), picture->Description, picture->Stream, picture->MIMEType,
-                                               picture->CoverType))
-            stale.push_back(frame);  // too large for a frame
-    }
-    for (TID3v2Frame* frame : places)
-        if (!taken.contains(frame)) stale.push_back(frame);
-    for (TID3v2Frame* frame : stale) frame->Delete();
-}
-
 }  // namespace
 
 void PrepareID3v2Frames(TTags& tags, TID3v2Frames& frames, uint8_t majorVersion) {
-    TPreparation preparation(tags, frames, majorVersion == 2 ? 3 : majorVersion);
-    preparation.WriteItems();
-    preparation.WritePictures();
+    TPreparation(tags, frames, majorVersion == 2 ? 3 : majorVersion).WriteItems();
+    PrepareID3v2Pictures(tags, frames);
 }
 
 }  // namespace velmora

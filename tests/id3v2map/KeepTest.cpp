@@ -96,10 +96,13 @@ test::TCommandResult Velmora(const std::vector<std::string>& args) {
     return test::RunCommand(argv);
 }
 
+// Every fixture but the tags damaged on purpose (damaged-*): a save may
+// refuse or rebuild those, which the tests of damaged tags check.
 std::vector<std::string> AllFixtures() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(test::FixturePath("")))
-        names.push_back(entry.path().filename().string());
+        if (const std::string name = entry.path().filename().string(); !name.starts_with("damaged-"))
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }
