@@ -36,7 +36,9 @@ class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kPathRole = Qt::UserRole;  // the row's full path
+    static constexpr int kPathRole = Qt::UserRole;        // the row's full path
+    static constexpr int kStateRole = Qt::UserRole + 1;   // TRowState
+    enum TRowState { rsSaved, rsPending, rsFailed };      // rsFailed: the last save of its edits failed
 
     explicit TFileListModel(const TTagCache& cache, QObject* parent = nullptr);
 
@@ -59,6 +61,8 @@ public:
     // Adds the cached record's row at the end when it passes the filter;
     // refreshes the row instead when the path is already listed.
     bool AddRow(const QString& path);
+    // The same for many records at once (one insertion); returns the rows added.
+    int AddRows(const QStringList& paths);
     void UpdateRow(const QString& path);
     bool RemoveRow(const QString& path);
     void Clear();
