@@ -8,6 +8,7 @@
 #include "app/services/NativePath.h"
 #include "app/services/TextRules.h"
 #include "tags/core/FileUtil.h"
+#include "tags/core/FormatBinding.h"
 #include "tags/core/Tags.h"
 
 namespace corvane {
@@ -143,12 +144,31 @@ bool HoldsNothing(const velmora::TTags& tags) {
     return tags.CoverArtCount() == 0;
 }
 
-// A copy of the container as loaded: items, pictures and native objects.
+// A whole copy of a container: items, pictures and native objects. An item's
+// copy does not carry whether it is a TXXX or a WXXX frame; without that a
+// link would come back as a text frame too.
+bool CopyContainer(velmora::TTags& destination, const velmora::TTags& source) {
+    if (!destination.Assign(source, true) || destination.Count() != source.Count()) return false;
+    for (int i = 0; i < source.Count(); ++i)
+        destination.Tags[static_cast<size_t>(i)]->ExtTagType = source.Tags[static_cast<size_t>(i)]->ExtTagType;
+    return true;
+}
+
 TTagImagePtr ImageOf(const velmora::TTags& tags) {
     auto image = std::make_shared<TTagImage>();
     image->Tags.ParseCoverArts = true;
-    if (!image->Tags.Assign(tags, true)) throw std::runtime_error("no memory for the undo snapshot");
+    if (!CopyContainer(image->Tags, tags)) throw std::runtime_error("no memory for the undo snapshot");
     return image;
+}
+
+// Whether the file is audio the library positively recognises: by its
+// content, or because a tag format loaded from it. A tag is never written into
+// anything else (an empty file, a text file named like a song).
+bool IsKnownAudio(const velmora::TTags& tags, const std::string& name) {
+    if (velmora::GetAudioFormat(name) != velmora::afUnknown) return true;
+    for (const velmora::TFormatBinding* binding : velmora::FormatBindings())
+        if (binding->Loaded(tags)) return true;
+    return false;
 }
 
 void Prepare(velmora::TTags& tags, bool pictures, bool attributes) {
@@ -225,13 +245,16 @@ TSaveResult TTagService::SaveTag(const TAudioTag& tag, bool keepImage) const {
     bool pictures = tag.CoverChanged || tag.RemoveAll || keepImage;
     for (TTagField field : kTagFields)
         if ((tag.ChangedFields & FieldBit(field)) && TrimControl(tag.Field(field)).isEmpty()) pictures = true;
-    TSaveResult saved = Guarded(tag.FileName, [&](TSaveResult& result) -> QString {
+    const QString what = tag.RemoveAll ? QStringLiteral("remove the tags") : QStringLiteral("save the tags");
+    TSaveResult saved = Guarded(tag.FileName, what, [&](TSaveResult& result) -> QString {
         const std::string name = NativePath(tag.FileName);
         velmora::TTags tags;
         Prepare(tags, pictures, false);
         int code = tags.LoadFromFile(name);
         if (code != velmora::result::kSuccess)
             return QStringLiteral("Cannot read the tags: %1.").arg(FailureCause(tag.FileName, code));
+        if (!IsKnownAudio(tags, name))
+            return QStringLiteral("Cannot save the tags: %1.").arg(FailureCause(tag.FileName, velmora::result::kUnexpected));
         if (keepImage) result.Before = ImageOf(tags);
 
         result.Record = tag;
@@ -264,11 +287,11 @@ TSaveResult TTagService::SaveTag(const TAudioTag& tag, bool keepImage) const {
 }
 
 TSaveResult TTagService::RestoreImage(const QString& fileName, const TTagImage& image) const {
-    return Guarded(fileName, [&](TSaveResult& result) -> QString {
+    return Guarded(fileName, QStringLiteral("restore the tags"), [&](TSaveResult& result) -> QString {
         const std::string name = NativePath(fileName);
         velmora::TTags tags;
         Prepare(tags, true, false);
-        if (!tags.Assign(image.Tags, true)) return QStringLiteral("Cannot restore the tags: not enough memory.");
+        if (!CopyContainer(tags, image.Tags)) return QStringLiteral("Cannot restore the tags: not enough memory.");
         // Formats the image does not hold must not stay behind: the file is
         // stripped first, then the image's formats are written as they were.
         int code = tags.RemoveTagFromFile(name, velmora::ttAutomatic);
@@ -287,7 +310,8 @@ TSaveResult TTagService::RestoreImage(const QString& fileName, const TTagImage& 
     });
 }
 
-TSaveResult TTagService::Guarded(const QString& fileName, const std::function<QString(TSaveResult&)>& write) const {
+TSaveResult TTagService::Guarded(const QString& fileName, const QString& what,
+                                 const std::function<QString(TSaveResult&)>& write) const {
     TSaveResult result;
     if (!PathExists(fileName)) {
         result.Error = QStringLiteral("File not found.");
@@ -295,7 +319,7 @@ TSaveResult TTagService::Guarded(const QString& fileName, const std::function<QS
     }
     // Refused before anything is touched, and said as it is.
     if (const QString blocker = WriteBlocker(fileName); !blocker.isEmpty()) {
-        result.Error = QStringLiteral("Cannot save the tags: %1.").arg(blocker);
+        result.Error = QStringLiteral("Cannot %1: %2.").arg(what, blocker);
         return result;
     }
     const bool transactional = FTransactional;

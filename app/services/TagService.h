@@ -63,9 +63,11 @@ public:
     static QString BackupFileName(const QString& fileName) { return fileName + QStringLiteral(".vnl_bak"); }
 
 private:
-    // Runs one write of the file inside the backup guard. The write returns
+    // Runs one write of the file inside the backup guard ("what" names it in
+    // messages: "save the tags"). The write returns
     // why it failed (in words), empty on success.
-    TSaveResult Guarded(const QString& fileName, const std::function<QString(TSaveResult&)>& write) const;
+    TSaveResult Guarded(const QString& fileName, const QString& what,
+                        const std::function<QString(TSaveResult&)>& write) const;
 
     std::atomic<bool> FTransactional{true};
 };

@@ -41,8 +41,10 @@ public:
     QStringList Messages;  // "information: ...", "error: ...", "confirm: ..."
     bool Answer = true;
     QString CoverFile;
+    QString Folder;
     QStringList Opened;
     bool OpenSucceeds = true;
+    TSaveChoice SaveAnswer = TSaveChoice::Cancel;
 
     void Information(QWidget*, const QString& text) override { Messages.append("information: " + text); }
     void Error(QWidget*, const QString& text) override { Messages.append("error: " + text); }
@@ -50,7 +52,12 @@ public:
         Messages.append("confirm: " + text);
         return Answer;
     }
+    TSaveChoice AskSaveChanges(QWidget*, const QString& text) override {
+        Messages.append("ask: " + text);
+        return SaveAnswer;
+    }
     QString ChooseCoverFile(QWidget*) override { return CoverFile; }
+    QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
     bool OpenWithDesktop(const QString& fileOrUrl) override {
         Opened.append(fileOrUrl);
         return OpenSucceeds;
@@ -105,7 +112,12 @@ struct TWindowFixture {
     }
     TFileListView* List() { return Child<TFileListView>("lvFiles"); }
     QComboBox* Combo(const char* name) { return Child<QComboBox>(name); }
-    void Click(const char* button) { QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton); }
+    // Clicks a tool button and lets a save it starts finish.
+    void Click(const char* button) {
+        QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton);
+        Settle();
+    }
+    void Settle() { ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Window->Controller().IsSaving(); })); }
 
     QStringList ListedPaths() { return Window->Controller().Model()->Paths(); }
     void Select(const QStringList& paths) {
@@ -131,7 +143,8 @@ struct TWindowFixture {
 TAudioTag OnDisk(const QString& file) {
     TTagService service;
     TAudioTag tag;
-    EXPECT_TRUE(service.LoadTag(file, tag)) << S(service.GetLastError());
+    QString error;
+    EXPECT_TRUE(service.LoadTag(file, tag, &error)) << S(error);
     return tag;
 }
 
@@ -239,6 +252,7 @@ TEST(CorvaneWindow, EditAndSaveWriteTheFileAndKeepTheAudio) {
     TFileListView* list = f.List();
     const QRect otherRow = list->visualRect(list->model()->index(f.Window->Controller().Model()->FindRow(other), 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, otherRow.center());
+    f.Settle();
     EXPECT_EQ(f.Services->Messages, QStringList{"confirm: Do you want to save the tag changes?"});
     EXPECT_EQ(vt::PeerTags(S(song)).Get("id3v1.artist"), "Asked Artist");
     EXPECT_EQ(f.Window->GetSelectedFiles(), QStringList{other});
@@ -348,15 +362,20 @@ TEST(CorvaneWindow, ThirtyUndosWithCtrlZ) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
     f.List()->setFocus();
     QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    f.Settle();
     EXPECT_EQ(S(OnDisk(song).Title), "T30");
     EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T30");
-    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
-    for (int i = 2; i <= 30; ++i) QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S(f.Window->StatusText()), "Undo restored the tags of song.mp3.");
+    for (int i = 2; i <= 30; ++i) {
+        QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+        f.Settle();
+    }
     EXPECT_EQ(S(OnDisk(song).Title), "T1");
     EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T1");
     EXPECT_FALSE(f.Child<QToolButton>("btnUndo")->isEnabled());
 
     QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    f.Settle();
     EXPECT_EQ(S(OnDisk(song).Title), "T1");
     EXPECT_EQ(f.ErrorDialog(), nullptr);
 }
@@ -533,6 +552,14 @@ TEST(CorvaneWindow, ClosingWhileAScanRunsNeitherHangsNorCrashes) {
     options.SettingsFile = f.SettingsFile;
     options.StartFolder = root;
     options.Services = std::make_unique<TScriptedServices>();
+    // Reading takes a while, so the scan is still running when the window closes.
+    struct TSlowService : TTagService {
+        bool LoadTag(const QString& fileName, TAudioTag& tag, QString* error) const override {
+            QThread::msleep(2);
+            return TTagService::LoadTag(fileName, tag, error);
+        }
+    };
+    options.TagService = std::make_unique<TSlowService>();
     auto window = std::make_unique<TFrmMain>(std::move(options));
     window->show();
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return window->Controller().Model()->rowCount() > 0; }));
