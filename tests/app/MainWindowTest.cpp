@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -568,6 +571,218 @@ TEST(CorvaneWindow, ClosingWhileAScanRunsNeitherHangsNorCrashes) {
     window.reset();
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();  // hand-offs already queued go nowhere
     EXPECT_TRUE(QFileInfo::exists(f.SettingsFile));
+}
+
+// Closing with unsaved edits asks to save, discard or cancel; so does leaving
+// the folder. Cancel keeps everything as it was.
+TEST(CorvaneWindow, LeavingUnsavedEditsAsksToSaveDiscardOrCancel) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "elsewhere/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Typed");
+
+    f.Services->SaveAnswer = TSaveChoice::Cancel;
+    EXPECT_FALSE(f.Window->close());
+    EXPECT_TRUE(f.Window->isVisible());
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]), "ask: Save the unsaved tag edits of 1 file(s) before closing?");
+
+    // Another folder: asked too; Cancel stays on this folder with the text typed.
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("elsewhere"))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ListedPaths(), QStringList{song});
+    EXPECT_EQ(S(tree->SelectedFolder()), f.Dir.File("music"));
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "Typed");
+
+    // Save: written, then the other folder is listed.
+    f.Services->SaveAnswer = TSaveChoice::Save;
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("elsewhere"))));
+    f.WaitForScan();
+    EXPECT_EQ(S(OnDisk(song).Title), "Typed");
+    EXPECT_EQ(f.ListedPaths(), QStringList{other});
+
+    // Discard: the window closes and the file keeps its tags.
+    f.Select({other});
+    f.Type("edtTitle", "Dropped");
+    f.Services->SaveAnswer = TSaveChoice::Discard;
+    EXPECT_TRUE(f.Window->close());
+    EXPECT_EQ(S(OnDisk(other).Title), "Eyed Title");
+}
+
+// A filter that hides the edited row: the editors empty themselves (they never
+// show a file that is gone), the typed text is kept as that file's unsaved
+// edit, its row is marked and the status bar counts it.
+TEST(CorvaneWindow, EditorsFollowTheListAndKeepTypedTextAsUnsavedEdits) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "music/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Typed");
+    QTest::keyClicks(f.Child<QLineEdit>("edtFilter"), "other");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ListedPaths(), QStringList{other});
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "");
+    EXPECT_EQ(S(f.Child<QLabel>("lblPending")->text()), "Unsaved edits: 1 file(s)");
+
+    f.Child<QLineEdit>("edtFilter")->clear();
+    QCoreApplication::processEvents();
+    const TFileListModel* model = f.Window->Controller().Model();
+    const QModelIndex row = model->index(model->FindRow(song), 0);
+    EXPECT_EQ(model->data(row, TFileListModel::kStateRole).toInt(), TFileListModel::rsPending);
+    EXPECT_EQ(S(model->data(model->index(row.row(), fcTitle)).toString()), "Typed");
+    f.Select({song});
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "Typed");
+    f.Click("btnSave");
+    EXPECT_EQ(S(OnDisk(song).Title), "Typed");
+    EXPECT_EQ(S(f.Child<QLabel>("lblPending")->text()), "");
+}
+
+// A Year that is no year is refused with a message; nothing is written and
+// the row stays selected until the user corrects it.
+TEST(CorvaneWindow, InvalidNumbersAreRefusedInTheEditor) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "music/other.mp3");
+    const QByteArray original = test::ReadAll(song);
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtYear", "20O1");
+    f.Click("btnSave");
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]),
+              "error: The year must be a four-digit year, such as 1999.\r\nNothing was saved.");
+    EXPECT_EQ(test::ReadAll(song), original);
+
+    TFileListView* list = f.List();
+    const QRect otherRow = list->visualRect(list->model()->index(f.Window->Controller().Model()->FindRow(other), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, otherRow.center());
+    EXPECT_EQ(f.Window->GetSelectedFiles(), QStringList{song});
+    EXPECT_EQ(S(f.Combo("edtYear")->currentText()), "20O1");
+    EXPECT_EQ(test::ReadAll(song), original);
+}
+
+// Keyboard: Ctrl+S saves, F5 reads the folder again, Ctrl+O opens a folder,
+// Ctrl+A selects every row; the tool tips name the shortcuts. A folder can be
+// typed too.
+TEST(CorvaneWindow, ShortcutsAndTypedFolder) {
+    TWindowFixture f;
+    const QString one = f.Copy("id3v1-id3lib.mp3", "music/one.mp3");
+    const QString two = f.Copy("id3v1-eyed3.mp3", "music/two.mp3");
+    const QString elsewhere = f.Copy("plain.mp3", "other folder/three.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+    EXPECT_EQ(S(f.Child<QToolButton>("btnSave")->toolTip()), "Save Tags (Ctrl+S)");
+    EXPECT_EQ(S(f.Child<QToolButton>("btnRescan")->toolTip()), "Rescan (F5)");
+    EXPECT_EQ(S(f.Child<QToolButton>("btnUndo")->toolTip()), "Undo (Ctrl+Z)");
+
+    f.List()->setFocus();
+    QTest::keyClick(f.List(), Qt::Key_A, Qt::ControlModifier);
+    QStringList selected = f.Window->GetSelectedFiles();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{one, two}));
+
+    f.Select({one});
+    f.Type("edtTitle", "Saved With Keys");
+    QTest::keyClick(f.Combo("edtTitle")->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+    f.Settle();
+    EXPECT_EQ(S(OnDisk(one).Title), "Saved With Keys");
+
+    const QString added = f.Copy("plain.mp3", "music/added.mp3");
+    QTest::keyClick(f.List(), Qt::Key_F5);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths().size(), 3);
+    EXPECT_TRUE(f.ListedPaths().contains(added));
+
+    f.Services->Folder = Q(f.Dir.File("other folder"));
+    QTest::keyClick(f.List(), Qt::Key_O, Qt::ControlModifier);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths(), QStringList{elsewhere});
+
+    QLineEdit* folder = f.Child<QLineEdit>("edtFolder");
+    EXPECT_EQ(S(folder->text()), f.Dir.File("other folder"));
+    folder->selectAll();
+    QTest::keyClicks(folder, Q(f.Dir.File("music")));
+    QTest::keyClick(folder, Qt::Key_Return);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths().size(), 3);
+    EXPECT_EQ(S(f.Child<TFolderTree>("tvFolders")->SelectedFolder()), f.Dir.File("music"));
+
+    folder->selectAll();
+    QTest::keyClicks(folder, "/no/such/folder");
+    QTest::keyClick(folder, Qt::Key_Return);
+    ASSERT_FALSE(f.Services->Messages.isEmpty());
+    EXPECT_EQ(S(f.Services->Messages.last()), "error: There is no folder \"/no/such/folder\".");
+}
+
+// At 1024 pixels every tool button is shown with its whole caption.
+TEST(CorvaneWindow, ToolBarCaptionsStayReadableAt1024Pixels) {
+    TWindowFixture f;
+    f.Open(f.Folder("music"));
+    f.Window->showNormal();
+    f.Window->resize(1024, 700);
+    QCoreApplication::processEvents();
+    const QList<QToolButton*> buttons = f.Child<QToolBar>("tbMain")->findChildren<QToolButton*>();
+    int checked = 0;
+    for (QToolButton* button : buttons) {
+        const QString caption = button->property("caption").toString();
+        if (caption.isEmpty()) continue;  // the tool bar's own buttons
+        ++checked;
+        EXPECT_TRUE(button->isVisible()) << S(caption);
+        const QString shown = button->text();
+        EXPECT_EQ(S(QString(shown).replace(u'\n', u' ')), S(caption));
+        for (const QString& line : shown.split(u'\n'))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << S(line);
+        EXPECT_LE(button->geometry().right(), f.Window->width()) << S(caption);
+    }
+    EXPECT_EQ(checked, 15);
+}
+
+// The tree opens at the user's home with the music folder expanded; the rest
+// of the file system stays in it.
+TEST(CorvaneWindow, FolderTreeStartsAtHomeWithTheMusicFolderExpanded) {
+    TWindowFixture f;
+    const QString home = f.Folder("home");
+    const QString music = f.Folder("home/Music");
+    f.Folder("home/Music/Albums");
+    TScopedEnv homeEnv("HOME", home);
+    TScopedEnv xdg("XDG_CONFIG_HOME", f.Folder("xdg"));
+    test::WriteText(Q(f.Dir.File("xdg/user-dirs.dirs")), QByteArray("XDG_MUSIC_DIR=\"") + music.toUtf8() + "\"\n");
+    f.Open(music);
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    EXPECT_TRUE(tree->isExpanded(tree->IndexOf(home)));
+    EXPECT_TRUE(tree->isExpanded(tree->IndexOf(music)));
+    EXPECT_TRUE(tree->IndexOf(QStringLiteral("/")).isValid());
+    EXPECT_TRUE(tree->IndexOf(QStringLiteral("/tmp")).isValid());
+}
+
+// Saving runs beside the window: a progress bar and a Cancel button show
+// while files are written, and the editors wait until it is done.
+TEST(CorvaneWindow, SaveShowsProgressAndCanBeCancelled) {
+    TWindowFixture f;
+    QStringList files;
+    for (int i = 0; i < 60; ++i) files.append(f.Copy("id3v1-id3lib.mp3", "music/s" + std::to_string(i) + ".mp3"));
+    f.Open(Q(f.Dir.File("music")));
+    f.Select(files);
+    f.Type("edtAlbum", "Batch");
+    QTest::mouseClick(f.Child<QToolButton>("btnSave"), Qt::LeftButton);
+    EXPECT_TRUE(f.Window->Controller().IsSaving());
+    EXPECT_TRUE(f.Child<QProgressBar>("pbSave")->isVisible());
+    EXPECT_TRUE(f.Child<QPushButton>("btnCancelSave")->isVisible());
+    EXPECT_FALSE(f.Child<QWidget>("pnlRight")->isEnabled());
+    QTest::mouseClick(f.Child<QPushButton>("btnCancelSave"), Qt::LeftButton);
+    f.Settle();
+    EXPECT_FALSE(f.Child<QProgressBar>("pbSave")->isVisible());
+    EXPECT_TRUE(f.Child<QWidget>("pnlRight")->isEnabled());
+    EXPECT_TRUE(f.Window->StatusText().contains("Cancelled")) << S(f.Window->StatusText());
+    int written = 0;
+    for (const QString& file : files) written += OnDisk(file).Album == "Batch";
+    EXPECT_LT(written, 60);
+    EXPECT_EQ(f.Window->Controller().PendingCount(), 60 - written);
 }
 
 }  // namespace
