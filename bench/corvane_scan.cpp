@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -42,8 +43,16 @@ namespace {
 
 using corvane::TMainController;
 
+qint64 ThreadCpuNs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Watches the event loop: the longest interval between two ticks of a 1 ms
-// timer, less the interval itself, is the longest stall.
+// timer, less the interval itself, is the longest stall. On a busy machine
+// part of it is other programs' time; the processor time the thread itself
+// spent between two ticks is the part the program is to blame for.
 class TStallProbe {
 public:
     TStallProbe() {
@@ -51,24 +60,32 @@ public:
         FTimer.setInterval(1);
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             const qint64 now = FClock.nsecsElapsed();
+            const qint64 cpu = ThreadCpuNs();
             FLongestNs = std::max(FLongestNs, now - FLastNs - 1000000);
+            FLongestCpuNs = std::max(FLongestCpuNs, cpu - FLastCpuNs);
             FLastNs = now;
+            FLastCpuNs = cpu;
         });
     }
     void Start() {
         FClock.start();
         FLastNs = 0;
         FLongestNs = 0;
+        FLastCpuNs = ThreadCpuNs();
+        FLongestCpuNs = 0;
         FTimer.start();
     }
     void Stop() { FTimer.stop(); }
     double LongestMs() const { return std::max<qint64>(FLongestNs, 0) / 1e6; }
+    double LongestCpuMs() const { return FLongestCpuNs / 1e6; }
 
 private:
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLastNs = 0;
     qint64 FLongestNs = 0;
+    qint64 FLastCpuNs = 0;
+    qint64 FLongestCpuNs = 0;
 };
 
 // A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
@@ -81,6 +98,13 @@ double StatusMB(const char* key) {
     return 0;
 }
 
+std::string LoadAverage() {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string one, five;
+    loadavg >> one >> five;
+    return one + " (1 min), " + five + " (5 min)";
+}
+
 // The peak resident size starts again from the current one.
 void ResetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -91,6 +115,7 @@ struct TResult {
     int Rows = 0;
     double LastRowMs = 0;
     double LongestStallMs = 0;
+    double LongestWorkMs = 0;  // of it, the thread's own processor time
     double PeakMB = 0;
 };
 
@@ -113,14 +138,17 @@ TResult Measure(TMainController& controller, const QString& root) {
     QObject::disconnect(done);
     result.Rows = controller.Model()->rowCount();
     result.LongestStallMs = probe.LongestMs();
+    result.LongestWorkMs = probe.LongestCpuMs();
     result.PeakMB = StatusMB("VmHWM");
     return result;
 }
 
 void Print(const char* what, const TResult& result) {
-    std::printf("%-12s %7d rows   last row after %8.0f ms (%6.0f rows/s)   longest stall %5.1f ms   peak memory %6.0f MB\n",
+    std::printf("%-12s %7d rows   last row after %6.0f ms (%6.0f rows/s)   longest stall %5.1f ms (own work %5.1f ms)"
+                "   peak memory %5.0f MB\n",
                 what, result.Rows, result.LastRowMs, result.LastRowMs > 0 ? result.Rows * 1000.0 / result.LastRowMs : 0.0,
-                result.LongestStallMs, result.PeakMB);
+                result.LongestStallMs, result.LongestWorkMs, result.PeakMB);
+    std::printf("%-12s load average %s\n", "", LoadAverage().c_str());
     std::fflush(stdout);
 }
 

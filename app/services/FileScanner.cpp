@@ -1,7 +1,9 @@
 #include "app/services/FileScanner.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -22,6 +24,9 @@ namespace {
 // Enough to keep every loader busy without holding a whole disk in memory.
 constexpr size_t kMaxFound = 1024;
 constexpr size_t kMaxReady = 4096;
+// Records per hand-over: few enough that storing and listing them stays well
+// within a frame, so the batch time bounds a turn of the event loop.
+constexpr qsizetype kMaxBatch = 256;
 
 // The extension with its dot, lower-cased over A to Z; empty when none.
 std::string LowerExtension(const std::string& path) {
@@ -40,6 +45,10 @@ constexpr const char* kAlwaysListed[] = {".mp3", ".flac", ".ogg", ".ape", ".m4a"
 constexpr const char* kListedWhenTaggable[] = {
     ".mp2", ".mp1", ".mpa", ".aif", ".aiff", ".aifc", ".afc", ".dsf", ".dff", ".opus", ".oga", ".fla",
     ".wv",  ".mpc", ".ofr", ".m4b", ".mp4",  ".alac", ".asf", ".rf64", ".bwf", ".wave"};
+
+// The walker and the loaders yield to the user-interface thread when the
+// machine is busy: a click must not wait behind a file being read.
+void LowerThisThreadsPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); }
 
 bool LibraryCanTag(const char* extension) {
     const velmora::TTagTypes types = velmora::TagTypesForExtension(std::string("file") + extension);
@@ -82,8 +91,13 @@ TFileScanner::~TFileScanner() { Cancel(); }
 void TFileScanner::Start() {
     if (FWalker.joinable() || FCancelled) return;
     const int loaders = FLoaderCount > 0 ? FLoaderCount : std::max(1, QThread::idealThreadCount());
-    for (int i = 0; i < loaders; ++i) FLoaders.emplace_back([this] { LoadFiles(); });
+    for (int i = 0; i < loaders; ++i)
+        FLoaders.emplace_back([this] {
+            LowerThisThreadsPriority();
+            LoadFiles();
+        });
     FWalker = std::thread([this] {
+        LowerThisThreadsPriority();
         std::string root = NativePath(FRoot);
         Walk(root);
         WalkDone();
@@ -207,7 +221,8 @@ void TFileScanner::Deliver() {
         {
             std::lock_guard lock(FMutex);
             if (FCancelled || FFinished) return;
-            for (auto next = FReady.begin(); next != FReady.end() && next->first == FNextToDeliver;
+            for (auto next = FReady.begin();
+                 next != FReady.end() && next->first == FNextToDeliver && batch.size() < kMaxBatch;
                  next = FReady.erase(next), ++FNextToDeliver)
                 batch.append(std::move(next->second));
             if (batch.isEmpty() && FWalkDone && FNextToDeliver == FFoundCount) finished = FFinished = true;

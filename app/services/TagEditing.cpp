@@ -126,14 +126,21 @@ const TNumericRule kNumericRules[] = {
 
 }  // namespace
 
+QString NumericProblem(TTagField field, const QString& text) {
+    for (const TNumericRule& rule : kNumericRules) {
+        if (rule.Field != field || text == kKeepText) continue;
+        const QString value = TrimControl(text);
+        if (!value.isEmpty() && !rule.Valid(value)) return QString::fromLatin1(rule.Message);
+    }
+    return QString();
+}
+
 std::optional<TFieldProblem> CheckEditorValues(const TEditorValues& values, const TEditorValues& shown) {
     for (const TNumericRule& rule : kNumericRules) {
         const int index = static_cast<int>(rule.Field);
-        const QString& text = values[index];
-        if (text == kKeepText || text == shown[index]) continue;
-        const QString value = TrimControl(text);
-        if (value.isEmpty() || rule.Valid(value)) continue;
-        return TFieldProblem{rule.Field, QString::fromLatin1(rule.Message)};
+        if (values[index] == shown[index]) continue;
+        if (const QString problem = NumericProblem(rule.Field, values[index]); !problem.isEmpty())
+            return TFieldProblem{rule.Field, problem};
     }
     return std::nullopt;
 }

@@ -65,5 +65,8 @@ struct TFieldProblem {
 // editors showed and are not "<keep>"): a Year is four digits, a Track or Disk
 // "n" or "n/m", a BPM a whole number; empty is allowed (it removes the value).
 std::optional<TFieldProblem> CheckEditorValues(const TEditorValues& values, const TEditorValues& shown);
+// The same check for one typed value: what is wrong with it, empty when it is
+// fine (or the field is no number).
+QString NumericProblem(TTagField field, const QString& text);
 
 }  // namespace corvane

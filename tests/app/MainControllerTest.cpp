@@ -90,7 +90,9 @@ struct TFixture {
                 report = r;
                 finished = true;
             });
-        if (step()) EXPECT_TRUE(test::ProcessEventsUntil([&] { return finished; }));
+        if (step()) {
+            EXPECT_TRUE(test::ProcessEventsUntil([&] { return finished; }));
+        }
         QObject::disconnect(done);
         return report;
     }
@@ -416,7 +418,9 @@ TEST(CorvaneController, NumericFieldsAreCheckedBeforeAnythingIsWritten) {
             EXPECT_FALSE(f.Controller.Save({file}, values));  // refused: no save starts
         }
         f.Run([&] { return f.Controller.SaveFiles({file}); });
-        if (!c.Accepted) EXPECT_EQ(test::ReadAll(file), before) << c.Text;
+        if (!c.Accepted) {
+            EXPECT_EQ(test::ReadAll(file), before) << c.Text;
+        }
         f.Run([&] { return f.Controller.Undo(); });
     }
     // A value the file already holds is not the user's: it is never refused.

@@ -651,6 +651,7 @@ TEST(CorvaneWindow, InvalidNumbersAreRefusedInTheEditor) {
     f.Open(Q(f.Dir.File("music")));
     f.Select({song});
     f.Type("edtYear", "20O1");
+    EXPECT_EQ(S(f.Combo("edtYear")->toolTip()), "The year must be a four-digit year, such as 1999.");  // marked at once
     f.Click("btnSave");
     ASSERT_EQ(f.Services->Messages.size(), 1);
     EXPECT_EQ(S(f.Services->Messages[0]),
