@@ -11,8 +11,9 @@
 // prints the time from the start of the scan to the last row, the longest
 // time the event loop did not run (seen by a 1 ms timer: what a click or a
 // key would wait for), and the process's peak resident memory during the
-// listing. After the largest size it lists a small folder and prints the
-// memory the process still holds. A measurement, never a test.
+// listing. After each size it lists a small folder and prints how long that
+// switch stalled the window and the memory the process still holds. A
+// measurement, never a test.
 //
 //   corvane_scan [--files 2000,20000,100000] [--folder PATH] [--keep DIR]
 #include <algorithm>
@@ -261,8 +262,10 @@ int main(int argc, char** argv) {
         }
         std::printf("folder of %d files made in %.1f s\n", files, clock.nsecsElapsed() / 1e9);
         Print(qPrintable(QStringLiteral("%1 files:").arg(files)), Measure(controller, root));
-        Measure(controller, small);
-        std::printf("             then a folder of 10 files: %.0f MB resident\n", StatusMB("VmRSS"));
+        const TResult next = Measure(controller, small);
+        QThread::sleep(2);  // the records of the large folder are freed beside the window
+        std::printf("%-12s then a folder of 10 files: longest stall %.1f ms (own work %.1f ms), %.0f MB resident\n", "",
+                    next.LongestStallMs, next.LongestWorkMs, StatusMB("VmRSS"));
         QDir(root).removeRecursively();
     }
     return 0;

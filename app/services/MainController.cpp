@@ -40,6 +40,7 @@ TMainController::TMainController(std::unique_ptr<ITagService> service, QObject* 
 
 TMainController::~TMainController() {
     StopScan();
+    if (FReleaser.joinable()) FReleaser.join();
     if (FJob != nullptr) {
         FJob->Cancel();
         delete FJob;  // joins after the file being written
@@ -107,13 +108,19 @@ void TMainController::OnScanFinished() {
 
 void TMainController::ClearFileList() {
     FModel->Clear();
-    FCache.Clear();
+    // A large folder's records are many small blocks: they are freed, and the
+    // memory handed back to the system, beside the user interface (for 100,000
+    // files that takes a good part of a second).
+    auto old = std::make_shared<TTagCache>(std::move(FCache));
+    FCache = TTagCache();
+    if (FReleaser.joinable()) FReleaser.join();
+    FReleaser = std::thread([old = std::move(old)]() mutable {
+        old.reset();
+        ::malloc_trim(0);
+    });
     FCurrentFile.clear();
     FShownSelection.clear();
     UpdatePendingCount();
-    // A large folder's records are many small blocks: hand them back to the
-    // system, so a smaller folder listed next does not keep the memory.
-    ::malloc_trim(0);
 }
 
 void TMainController::SetFilterText(const QString& text) { FModel->SetFilterText(text); }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <QObject>
 #include <QPointer>
@@ -163,6 +164,7 @@ private:
     TSaveReport FJobReport;
     QList<TAudioTag> FRemovalsBefore;  // RemoveTags: the records as they were, for a failed removal
     int FPendingCount = 0;
+    std::thread FReleaser;  // frees the records of the folder listed before
 };
 
 }  // namespace corvane
