@@ -379,8 +379,9 @@ void TFrmMain::CreateStatusBar() {
     statusBar()->addPermanentWidget(FPendingText);
     FSaveProgress = new QProgressBar(this);
     FSaveProgress->setObjectName(QStringLiteral("pbSave"));
-    FSaveProgress->setMaximumWidth(220);
-    FSaveProgress->setFormat(QStringLiteral("Saving %v of %m"));
+    FSaveProgress->setMinimumWidth(180);
+    FSaveProgress->setMaximumWidth(240);
+    FSaveProgress->setFormat(QStringLiteral("%v of %m"));
     FSaveProgress->hide();
     statusBar()->addPermanentWidget(FSaveProgress);
     btnCancelSave = new QPushButton(QStringLiteral("Cancel"), this);
@@ -610,6 +611,7 @@ void TFrmMain::ActionUndoExecute() {
 }
 
 void TFrmMain::SaveStarted(int total) {
+    FStatusText->setText(QStringLiteral("Saving the tags of %1 file(s)...").arg(total));
     FSaveProgress->setRange(0, total);
     FSaveProgress->setValue(0);
     FSaveProgress->show();
