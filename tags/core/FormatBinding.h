@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "tags/core/NativeTag.h"
 #include "tags/core/Results.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagTypes.h"
@@ -26,6 +28,9 @@ public:
 
     virtual TTagType Type() const = 0;
     virtual const TResultTable& Results() const = 0;
+    // A new, empty native object for one container (nullptr: the format keeps
+    // its state elsewhere).
+    virtual std::unique_ptr<TNativeTag> CreateNative() const { return nullptr; }
 
     virtual bool Loaded(const TTags& tags) const = 0;
     virtual void Clear(TTags& tags) const = 0;
@@ -50,6 +55,12 @@ public:
     virtual bool MarksSaved() const { return true; }
     // Called before the save that the file's audio format calls for.
     virtual void BeforeNaturalSave(TTags&) const {}
+    // The audio format of the stream whose content starts at `start` (behind
+    // any ID3v2 tags), when this format's reader knows it and the container's
+    // checks of magic bytes did not settle it: the codec of an Ogg stream, say.
+    // Asked before the MPEG scan; afUnknown when not this format's. Must not
+    // raise for bad data; the stream's position is left undefined.
+    virtual TAudioFormat RecogniseStream(TStream&, int64_t /*start*/) const { return afUnknown; }
     // A stream property, when this format knows one. A value (even 0) ends the
     // container's search; nullopt lets it go on to the next format.
     virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }
@@ -63,5 +74,8 @@ public:
 // Ogg, WAV, WMA; formats not built into the library are absent.
 std::span<const TFormatBinding* const> FormatBindings();
 const TFormatBinding* FormatBinding(TTagType type);
+// The formats built into the library, whatever a test has put in their place:
+// every container holds their native objects.
+std::span<const TFormatBinding* const> BuiltInFormatBindings();
 
 }  // namespace velmora
