@@ -31,7 +31,8 @@ public:
     QSet<QString> FailLoads;
     mutable QStringList Saves;
     mutable std::mutex Lock;
-    std::atomic<int> DelayMs{0};  // a slow disk: each read takes this long
+    std::atomic<int> DelayMs{0};      // a slow disk: each read takes this long
+    std::atomic<int> SaveDelayMs{0};  // and each save
 
     bool LoadTag(const QString& fileName, TAudioTag& tag, QString* error = nullptr) const override {
         if (DelayMs > 0) QThread::msleep(static_cast<unsigned long>(DelayMs.load()));
@@ -47,6 +48,7 @@ public:
         return FReal.LoadCover(fileName, data, mime);
     }
     TSaveResult SaveTag(const TAudioTag& tag, bool keepImage) const override {
+        if (SaveDelayMs > 0) QThread::msleep(static_cast<unsigned long>(SaveDelayMs.load()));
         {
             std::lock_guard guard(Lock);
             Saves.append(tag.FileName);
@@ -546,6 +548,7 @@ TEST(CorvaneController, SaveRunsBesideTheEventLoopAndCanBeCancelled) {
     ASSERT_TRUE(f.Controller.ApplyEditors(files, With(Keep(), TTagField::Album, QStringLiteral("Batch"))));
     EXPECT_EQ(f.Controller.PendingCount(), 40);
 
+    f.Service->SaveDelayMs = 20;  // the files are written while the test watches
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });

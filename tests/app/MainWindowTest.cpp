@@ -72,6 +72,7 @@ struct TWindowFixture {
     QString SettingsFile = Q(Dir.File("config/set.ini"));
     TScriptedServices* Services = nullptr;
     std::unique_ptr<TFrmMain> Window;
+    std::unique_ptr<ITagService> TagService;  // the next window's, when set
 
     ~TWindowFixture() { Close(); }
 
@@ -92,6 +93,7 @@ struct TWindowFixture {
         auto services = std::make_unique<TScriptedServices>();
         Services = services.get();
         options.Services = std::move(services);
+        options.TagService = std::move(TagService);
         Window = std::make_unique<TFrmMain>(std::move(options));
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -767,6 +769,13 @@ TEST(CorvaneWindow, SaveShowsProgressAndCanBeCancelled) {
     TWindowFixture f;
     QStringList files;
     for (int i = 0; i < 60; ++i) files.append(f.Copy("id3v1-id3lib.mp3", "music/s" + std::to_string(i) + ".mp3"));
+    struct TSlowSaves : TTagService {  // the files are written while the test watches
+        TSaveResult SaveTag(const TAudioTag& tag, bool keepImage) const override {
+            QThread::msleep(20);
+            return TTagService::SaveTag(tag, keepImage);
+        }
+    };
+    f.TagService = std::make_unique<TSlowSaves>();
     f.Open(Q(f.Dir.File("music")));
     f.Select(files);
     f.Type("edtAlbum", "Batch");
