@@ -795,5 +795,35 @@ TEST(CorvaneWindow, SaveShowsProgressAndCanBeCancelled) {
     EXPECT_EQ(f.Window->Controller().PendingCount(), 60 - written);
 }
 
+// Undo names the file it wrote, and asks before writing a file of a folder
+// the user has left.
+TEST(CorvaneWindow, UndoAsksBeforeWritingAFolderLeftBehind) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    f.Copy("plain.mp3", "other/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Changed");
+    f.Click("btnSave");
+    ASSERT_EQ(S(OnDisk(song).Title), "Changed");
+
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("other"))));
+    f.WaitForScan();
+    f.Services->Messages.clear();
+    f.Services->Answer = false;
+    f.Click("btnUndo");
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]),
+              S("confirm: Undo would write 1 file(s) outside the listed folder:\r\n" + song + "\r\nWrite them?"));
+    EXPECT_EQ(S(OnDisk(song).Title), "Changed");
+    EXPECT_TRUE(f.Child<QToolButton>("btnUndo")->isEnabled());  // still there to undo
+
+    f.Services->Answer = true;
+    f.Click("btnUndo");
+    EXPECT_EQ(S(OnDisk(song).Title), "Fixture Title");
+    EXPECT_EQ(S(f.Window->StatusText()), "Undo restored the tags of song.mp3.");
+}
+
 }  // namespace
 }  // namespace corvane

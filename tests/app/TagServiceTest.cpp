@@ -184,25 +184,28 @@ TEST(CorvaneTagService, FailuresAreExplainedAndLeaveNoBackup) {
 // Undo of a cover change or a removal puts back everything the file had.
 TEST(CorvaneTagService, ImageTakenBeforeARemovalPutsEveryFrameBack) {
     VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen");
-    vt::TTempDir dir;
-    const QString file = Q(dir.CopyFixture(kRichFixture));
-    const std::string audio = vt::AudioMd5(S(file));
-    const auto before = Id3v2Frames(file);
-    ASSERT_GT(before.size(), 10u);
+    // Pictures with types and descriptions, chapters, TXXX and WXXX; totals in TRCK and TPOS.
+    for (const char* fixture : {kRichFixture, "id3v23-mutagen.mp3"}) {
+        vt::TTempDir dir;
+        const QString file = Q(dir.CopyFixture(fixture));
+        const std::string audio = vt::AudioMd5(S(file));
+        const auto before = Id3v2Frames(file);
+        ASSERT_GT(before.size(), 10u) << fixture;
 
-    TAudioTag tag = Loaded(file);
-    tag.RemoveAll = true;
-    const TSaveResult removed = TTagService().SaveTag(tag, true);
-    ASSERT_TRUE(removed.Ok) << S(removed.Error);
-    ASSERT_TRUE(removed.Before);
-    EXPECT_TRUE(Id3v2Frames(file).empty());
-    EXPECT_TRUE(removed.Record.Title.isEmpty());
+        TAudioTag tag = Loaded(file);
+        tag.RemoveAll = true;
+        const TSaveResult removed = TTagService().SaveTag(tag, true);
+        ASSERT_TRUE(removed.Ok) << S(removed.Error);
+        ASSERT_TRUE(removed.Before);
+        EXPECT_TRUE(Id3v2Frames(file).empty()) << fixture;
+        EXPECT_TRUE(removed.Record.Title.isEmpty());
 
-    const TSaveResult restored = TTagService().RestoreImage(file, *removed.Before);
-    ASSERT_TRUE(restored.Ok) << S(restored.Error);
-    EXPECT_EQ(Id3v2Frames(file), before);
-    EXPECT_EQ(S(restored.Record.Title), S(Loaded(file).Title));
-    EXPECT_EQ(vt::AudioMd5(S(file)), audio);
+        const TSaveResult restored = TTagService().RestoreImage(file, *removed.Before);
+        ASSERT_TRUE(restored.Ok) << S(restored.Error);
+        EXPECT_EQ(Id3v2Frames(file), before) << fixture;
+        EXPECT_EQ(S(restored.Record.Title), S(Loaded(file).Title));
+        EXPECT_EQ(vt::AudioMd5(S(file)), audio);
+    }
 }
 
 // A record that could not be read from its file knows nothing of the file's
