@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@
 namespace {
 
 using corvane::TMainController;
+
+// Processor time of the whole process (every thread), user and system.
+double ProcessCpuMs() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 qint64 ThreadCpuNs() {
     timespec now {};
@@ -117,6 +125,8 @@ struct TResult {
     double LastRowMs = 0;
     double LongestStallMs = 0;
     double LongestWorkMs = 0;  // of it, the thread's own processor time
+    double WindowCpuMs = 0;    // processor time of the window's thread in all
+    double ProcessCpuMs = 0;   // and of every thread
     double PeakMB = 0;
 };
 
@@ -130,6 +140,8 @@ TResult Measure(TMainController& controller, const QString& root) {
                                        [&] { result.LastRowMs = clock.nsecsElapsed() / 1e6; });
     const auto done = QObject::connect(&controller, &TMainController::ScanFinished, &loop, &QEventLoop::quit);
     ResetPeak();
+    const qint64 cpuBefore = ThreadCpuNs();
+    const double processBefore = ProcessCpuMs();
     probe.Start();
     clock.start();
     controller.StartScan(root);
@@ -140,6 +152,8 @@ TResult Measure(TMainController& controller, const QString& root) {
     result.Rows = controller.Model()->rowCount();
     result.LongestStallMs = probe.LongestMs();
     result.LongestWorkMs = probe.LongestCpuMs();
+    result.WindowCpuMs = (ThreadCpuNs() - cpuBefore) / 1e6;
+    result.ProcessCpuMs = ProcessCpuMs() - processBefore;
     result.PeakMB = StatusMB("VmHWM");
     return result;
 }
@@ -149,7 +163,8 @@ void Print(const char* what, const TResult& result) {
                 "   peak memory %5.0f MB\n",
                 what, result.Rows, result.LastRowMs, result.LastRowMs > 0 ? result.Rows * 1000.0 / result.LastRowMs : 0.0,
                 result.LongestStallMs, result.LongestWorkMs, result.PeakMB);
-    std::printf("%-12s load average %s\n", "", LoadAverage().c_str());
+    std::printf("%-12s processor time %.0f ms (window thread %.0f ms); load average %s\n", "", result.ProcessCpuMs,
+                result.WindowCpuMs, LoadAverage().c_str());
     std::fflush(stdout);
 }
 

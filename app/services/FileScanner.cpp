@@ -48,7 +48,7 @@ constexpr const char* kListedWhenTaggable[] = {
 
 // The walker and the loaders yield to the user-interface thread when the
 // machine is busy: a click must not wait behind a file being read.
-void LowerThisThreadsPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); }
+void LowerThisThreadsPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5); }
 
 bool LibraryCanTag(const char* extension) {
     const velmora::TTagTypes types = velmora::TagTypesForExtension(std::string("file") + extension);
