@@ -122,7 +122,6 @@ private:
     QWidget* FLeftPane = nullptr;
     QWidget* FRightPane = nullptr;
     QString FFolder;  // the folder listed
-    bool FClosingAfterSave = false;
     QList<QToolButton*> FToolButtons;
     QAction* ActionUndo = nullptr;
     QAction* ActionSave = nullptr;

@@ -163,7 +163,7 @@ TEST(CorvaneWindow, ScanListsEverySupportedFileOfNestedFoldersFilterAndSort) {
         f.Copy("plain.ogg", "music/c/plain.ogg"),
         f.Copy("plain.wav", "music/c/d/e/plain.wav"),
     };
-    f.Copy("plain.m4a", "music/c/clip.mp4");  // not a listed type
+    f.Copy("plain.m4a", "music/c/clip.mkv");  // not a type the library can tag
     test::WriteText(Q(f.Dir.File("music/notes.txt")), "text");
     f.Open(Q(f.Dir.File("music")));
 
