@@ -495,6 +495,7 @@ void TFrmMain::btnRescanClick() {
 }
 
 void TFrmMain::ActionOpenFolderExecute() {
+    if (FController->IsSaving()) return;
     const QString folder = FServices->ChooseFolder(this, FFolder);
     if (folder.isEmpty()) return;
     if (!FTree->SelectFolder(folder)) FolderSelected(QDir::cleanPath(folder));
