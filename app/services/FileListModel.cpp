@@ -169,7 +169,10 @@ void TFileListModel::HeaderClicked(int column) {
 
 QString TFileListModel::FilePath(int row) const { return row >= 0 && row < FRows.size() ? FRows[row] : QString(); }
 
-int TFileListModel::FindRow(const QString& path) const { return FRowOfPath.value(path, -1); }
+int TFileListModel::FindRow(const QString& path) const {
+    const auto found = FRowOfPath.find(path);
+    return found == FRowOfPath.end() ? -1 : found->second;
+}
 
 bool TFileListModel::PassesFilter(const QString& path) const {
     const TAudioTag* tag = FCache.Find(path);
@@ -188,7 +191,7 @@ bool TFileListModel::AddRow(const QString& path) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
     FRows.append(path);
-    FRowOfPath.insert(path, row);
+    FRowOfPath.insert_or_assign(path, row);
     endInsertRows();
     return true;
 }
@@ -204,7 +207,7 @@ int TFileListModel::AddRows(const QStringList& paths) {
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     for (const QString& path : added) {
-        FRowOfPath.insert(path, static_cast<int>(FRows.size()));
+        FRowOfPath.insert_or_assign(path, static_cast<int>(FRows.size()));
         FRows.append(path);
     }
     endInsertRows();
@@ -233,6 +236,15 @@ void TFileListModel::Clear() {
     endResetModel();
 }
 
+TFileListModel::TRows TFileListModel::TakeRows() {
+    beginResetModel();
+    TRows rows{std::move(FRows), std::move(FRowOfPath)};
+    FRows = QStringList();
+    FRowOfPath = TPathMap<int>();
+    endResetModel();
+    return rows;
+}
+
 void TFileListModel::Rebuild() {
     beginResetModel();
     FRows.clear();
@@ -249,7 +261,8 @@ void TFileListModel::SetFilterText(const QString& text) {
 
 void TFileListModel::Reindex() {
     FRowOfPath.clear();
-    for (int row = 0; row < FRows.size(); ++row) FRowOfPath.insert(FRows[row], row);
+    FRowOfPath.reserve(static_cast<size_t>(FRows.size()));
+    for (int row = 0; row < FRows.size(); ++row) FRowOfPath.insert_or_assign(FRows[row], row);
 }
 
 }  // namespace corvane

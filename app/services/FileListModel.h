@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "app/services/AudioTag.h"
+#include "app/services/PathMap.h"
 
 namespace corvane {
 
@@ -66,6 +67,13 @@ public:
     void UpdateRow(const QString& path);
     bool RemoveRow(const QString& path);
     void Clear();
+    // The rows as they were, handed out so a large list can be freed beside
+    // the user interface; the model is empty afterwards.
+    struct TRows {
+        QStringList Paths;
+        TPathMap<int> RowOfPath;
+    };
+    TRows TakeRows();
     // Rows for every cached record that passes the filter, in cache order.
     void Rebuild();
 
@@ -78,7 +86,7 @@ private:
 
     const TTagCache& FCache;
     QStringList FRows;
-    QHash<QString, int> FRowOfPath;
+    TPathMap<int> FRowOfPath;
     QString FFilter;
     int FSortColumn = 0;
     bool FSortAscending = true;

@@ -107,11 +107,14 @@ void TMainController::OnScanFinished() {
 }
 
 void TMainController::ClearFileList() {
-    FModel->Clear();
-    // A large folder's records are many small blocks: they are freed, and the
-    // memory handed back to the system, beside the user interface (for 100,000
-    // files that takes a good part of a second).
-    auto old = std::make_shared<TTagCache>(std::move(FCache));
+    // A large folder's rows and records are many small blocks: they are freed,
+    // and the memory handed back to the system, beside the user interface (for
+    // 100,000 files that takes a good part of a second).
+    struct TOldList {
+        TFileListModel::TRows Rows;
+        TTagCache Cache;
+    };
+    auto old = std::make_unique<TOldList>(TOldList{FModel->TakeRows(), std::move(FCache)});
     FCache = TTagCache();
     if (FReleaser.joinable()) FReleaser.join();
     FReleaser = std::thread([old = std::move(old)]() mutable {

@@ -3,13 +3,13 @@
 namespace corvane {
 
 const TAudioTag* TTagCache::Find(const QString& path) const {
-    auto it = FIndex.constFind(path);
-    return it == FIndex.constEnd() ? nullptr : &FRecords[it.value()];
+    auto it = FIndex.find(path);
+    return it == FIndex.end() ? nullptr : &FRecords[it->second];
 }
 
 TAudioTag* TTagCache::Find(const QString& path) {
-    auto it = FIndex.constFind(path);
-    return it == FIndex.constEnd() ? nullptr : &FRecords[it.value()];
+    auto it = FIndex.find(path);
+    return it == FIndex.end() ? nullptr : &FRecords[it->second];
 }
 
 void TTagCache::Store(const QString& path, const TAudioTag& tag) {
@@ -17,17 +17,17 @@ void TTagCache::Store(const QString& path, const TAudioTag& tag) {
         *stored = tag;
         return;
     }
-    FIndex.insert(path, FRecords.size());
+    FIndex.emplace(path, FRecords.size());
     FRecords.push_back(tag);
     FKeys.push_back(path);
     FPaths.append(path);
 }
 
 bool TTagCache::Remove(const QString& path) {
-    auto it = FIndex.constFind(path);
-    if (it == FIndex.constEnd()) return false;
+    auto it = FIndex.find(path);
+    if (it == FIndex.end()) return false;
     // The last record takes the place of the removed one.
-    const size_t hole = it.value();
+    const size_t hole = it->second;
     FIndex.erase(it);
     if (hole + 1 != FRecords.size()) {
         FRecords[hole] = std::move(FRecords.back());
@@ -43,7 +43,7 @@ bool TTagCache::Remove(const QString& path) {
 void TTagCache::Clear() {
     FRecords = std::deque<TAudioTag>();
     FKeys = std::deque<QString>();
-    FIndex = QHash<QString, size_t>();
+    FIndex = TPathMap<size_t>();
     FPaths = QStringList();
 }
 

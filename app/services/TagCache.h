@@ -7,17 +7,17 @@
 
 #include <deque>
 
-#include <QHash>
 #include <QStringList>
 
 #include "app/services/AudioTag.h"
+#include "app/services/PathMap.h"
 
 namespace corvane {
 
 class TTagCache {
 public:
     int Count() const { return static_cast<int>(FPaths.size()); }
-    bool Contains(const QString& path) const { return FIndex.contains(path); }
+    bool Contains(const QString& path) const { return FIndex.count(path) != 0; }
     const TAudioTag* Find(const QString& path) const;
     TAudioTag* Find(const QString& path);
     // Stores the record under the path, replacing any previous one in place.
@@ -29,7 +29,7 @@ public:
 private:
     std::deque<TAudioTag> FRecords;
     std::deque<QString> FKeys;      // the path each record is stored under
-    QHash<QString, size_t> FIndex;  // path to its record in FRecords
+    TPathMap<size_t> FIndex;        // path to its record in FRecords
     QStringList FPaths;
 };
 
