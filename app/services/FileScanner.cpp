@@ -112,8 +112,7 @@ void TFileScanner::Cancel() {
         FReady.clear();
     }
     FFoundRoom.notify_all();
-    FFoundReady.notify_all();
-    FReadyRoom.notify_all();
+    FLoaderWake.notify_all();
     if (FWalker.joinable()) FWalker.join();
     for (std::thread& loader : FLoaders)
         if (loader.joinable()) loader.join();
@@ -158,14 +157,14 @@ bool TFileScanner::Offer(const std::string& path) {
     FFoundRoom.wait(lock, [this] { return FCancelled || FFound.size() < kMaxFound; });
     if (FCancelled) return false;
     FFound.push_back({FFoundCount++, PathFromNative(path)});
-    FFoundReady.notify_one();
+    FLoaderWake.notify_all();
     return true;
 }
 
 void TFileScanner::WalkDone() {
     std::lock_guard lock(FMutex);
     FWalkDone = true;
-    FFoundReady.notify_all();
+    FLoaderWake.notify_all();
     ScheduleDelivery();
 }
 
@@ -177,12 +176,12 @@ void TFileScanner::LoadFiles() {
             // Records are handed over in discovery order: a loader waits while
             // the owner has more than enough of them, unless its file is the
             // one the owner waits for.
-            FFoundReady.wait(lock, [this] { return FCancelled || !FFound.empty() || FWalkDone; });
-            if (FCancelled || FFound.empty()) return;
-            FReadyRoom.wait(lock, [this] {
-                return FCancelled || FReady.size() < kMaxReady || FFound.front().Number == FNextToDeliver;
+            FLoaderWake.wait(lock, [this] {
+                if (FCancelled) return true;
+                if (FFound.empty()) return FWalkDone;
+                return FReady.size() < kMaxReady || FFound.front().Number == FNextToDeliver;
             });
-            if (FCancelled) return;
+            if (FCancelled || FFound.empty()) return;
             found = std::move(FFound.front());
             FFound.pop_front();
         }
@@ -227,7 +226,7 @@ void TFileScanner::Deliver() {
                 batch.append(std::move(next->second));
             if (batch.isEmpty() && FWalkDone && FNextToDeliver == FFoundCount) finished = FFinished = true;
         }
-        FReadyRoom.notify_all();
+        FLoaderWake.notify_all();
         // A receiver may cancel or even delete the scanner: only the guard is
         // looked at after emitting.
         if (!batch.isEmpty()) emit FilesLoaded(batch);

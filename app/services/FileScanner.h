@@ -89,8 +89,8 @@ private:
     std::atomic<bool> FCancelled{false};
     std::mutex FMutex;
     std::condition_variable FFoundRoom;   // walker waits for room among the found files
-    std::condition_variable FFoundReady;  // loaders wait for a found file
-    std::condition_variable FReadyRoom;   // loaders wait for room among the read records
+    // Loaders wait for a found file, and for room among the read records.
+    std::condition_variable FLoaderWake;
     std::deque<TFound> FFound;            // found, not yet being read
     std::map<quint64, TAudioTag> FReady;  // read, not yet handed over, by discovery number
     quint64 FFoundCount = 0;
