@@ -1,0 +1,105 @@
+// Prints what TagLib reads from one audio file, as "key<TAB>value" lines, for
+// the tests to compare with what we wrote. Keys:
+//   title, artist, album, comment, genre, year, track   TagLib's basic tag
+//   prop.<KEY>                                          its property map, one line per value
+//   id3v2.version                                       an MP3's ID3v2 tag version ("3", "4")
+//   id3v2.<FRAMEID>                                     that tag's frames as TagLib shows them
+//   format                                              FLAC, OggVorbis, OggOpus, OggFLAC or other
+//   info.<attr>                                         length_ms, sample_rate, channels, bitrate
+//   picture                                             "type=3 mime=image/png desc=... size=96" per
+//                                                       FLAC picture block or Xiph picture item
+// Backslash, tab, CR and LF are escaped as \\ \t \r \n. Exit code 0 when the
+// file could be read (with or without tags), 1 otherwise.
+#include <iostream>
+#include <string>
+
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void Emit(const std::string& key, const TagLib::String& value) {
+    std::cout << Escape(key) << '\t' << Escape(value.to8Bit(true)) << '\n';
+}
+
+void EmitPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
+    for (const TagLib::FLAC::Picture* picture : pictures)
+        Emit("picture", "type=" + TagLib::String::number(static_cast<int>(picture->type())) + " mime=" +
+                            picture->mimeType() + " desc=" + picture->description() +
+                            " size=" + TagLib::String::number(static_cast<int>(picture->data().size())));
+}
+
+// The FLAC and Xiph comment files: their class, and their pictures.
+void EmitFlacAndXiph(TagLib::File* file) {
+    const char* format = "other";
+    if (dynamic_cast<TagLib::FLAC::File*>(file)) format = "FLAC";
+    else if (dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) format = "OggVorbis";
+    else if (dynamic_cast<TagLib::Ogg::Opus::File*>(file)) format = "OggOpus";
+    else if (dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) format = "OggFLAC";
+    Emit("format", format);
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) EmitPictures(flac->pictureList());
+    else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) EmitPictures(xiph->pictureList());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: taglib_tags FILE\n";
+        return 2;
+    }
+    TagLib::FileRef file(argv[1]);
+    if (file.isNull()) {
+        std::cerr << "taglib: cannot read " << argv[1] << '\n';
+        return 1;
+    }
+    if (const TagLib::Tag* tag = file.tag()) {
+        Emit("title", tag->title());
+        Emit("artist", tag->artist());
+        Emit("album", tag->album());
+        Emit("comment", tag->comment());
+        Emit("genre", tag->genre());
+        Emit("year", TagLib::String::number(static_cast<int>(tag->year())));
+        Emit("track", TagLib::String::number(static_cast<int>(tag->track())));
+    }
+    if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+        Emit("info.length_ms", TagLib::String::number(audio->lengthInMilliseconds()));
+        Emit("info.sample_rate", TagLib::String::number(audio->sampleRate()));
+        Emit("info.channels", TagLib::String::number(audio->channels()));
+        Emit("info.bitrate", TagLib::String::number(audio->bitrate()));
+    }
+    EmitFlacAndXiph(file.file());
+    const TagLib::PropertyMap properties = file.file()->properties();
+    for (const auto& [key, values] : properties)
+        for (const TagLib::String& value : values) Emit("prop." + key.to8Bit(true), value);
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()); mpeg && mpeg->hasID3v2Tag()) {
+        TagLib::ID3v2::Tag* tag = mpeg->ID3v2Tag();
+        Emit("id3v2.version", TagLib::String::number(static_cast<int>(tag->header()->majorVersion())));
+        for (const TagLib::ID3v2::Frame* frame : tag->frameList())
+            Emit("id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
+    }
+    return 0;
+}
