@@ -90,7 +90,7 @@ TEST(FlacFile, AFileOfStreamInfoAloneCanBeTagged) {
     EXPECT_FALSE(tags.Native<TFlacTag>().Loaded);
     tags.SetText(u"TITLE", u"Now Tagged");
     ASSERT_EQ(tags.SaveToFile(file), 0);
-    EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE"), "Now Tagged");
+    EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE"), "Now Tagged");
     EXPECT_EQ(test::AudioMd5(file), audio);
     EXPECT_EQ(test::RunCommand({"flac", "-t", "-s", file}).Exit, 0);
 }
@@ -134,7 +134,7 @@ TEST(FlacFile, UnknownTotalAndReservedBlockTypesAreWrittenWithoutLosingTheAudioO
         EXPECT_TRUE(SameBlocks(BlocksOfType(now, 7), {{7, false, test::Bytes("reserved type")}}));
         EXPECT_EQ(BlocksOfType(now, 126).size(), 1u);
         EXPECT_EQ(test::AudioMd5(file), md5);
-        EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE"), Utf16ToUtf8(title));
+        EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE"), Utf16ToUtf8(title));
     }
 }
 
@@ -204,7 +204,7 @@ TEST(FlacFile, OggFlacIsWrittenInPlaceOrRewrittenWithSoundPages) {
     tags.SetText(u"COMMENT", std::u16string(6000, u'c'));
     ASSERT_EQ(tags.SaveToFile(file), 0);
     EXPECT_TRUE(test::OggPagesSound(file));
-    EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE"), "In place");
+    EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE"), "In place");
     EXPECT_EQ(test::AudioMd5(file), audio);
     EXPECT_EQ(test::RunCommand({"flac", "-t", "-s", file}).Exit, 0);
     TTags reread;

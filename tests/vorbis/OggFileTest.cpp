@@ -42,7 +42,7 @@ TEST(OggFile, OpusPaddingTakesAChangeInPlace) {
     EXPECT_EQ(newPages.back().Bytes, oldPages.back().Bytes);
     EXPECT_TRUE(test::OggPagesSound(file));
     EXPECT_EQ(test::AudioMd5(file), audio);
-    EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE"), "A somewhat longer Opus title");
+    EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE"), "A somewhat longer Opus title");
 }
 
 TEST(OggFile, AVorbisCommentOverSeveralPagesIsRewrittenWithItsStreamRenumbered) {
@@ -56,7 +56,7 @@ TEST(OggFile, AVorbisCommentOverSeveralPagesIsRewrittenWithItsStreamRenumbered) 
     EXPECT_EQ(test::AudioMd5(file), audio);
     const test::TPeerTags peer = test::PeerTags(file);
     EXPECT_EQ(peer.GetAll("vorbis.METADATA_BLOCK_PICTURE"), picture);
-    EXPECT_EQ(peer.Get("vorbis.TITLE"), std::string(9000, 't'));
+    EXPECT_EQ(test::VorbisValue(peer, "TITLE"), std::string(9000, 't'));
     TTags tags;
     ASSERT_EQ(tags.LoadFromFile(file), 0);
     EXPECT_EQ(tags.CoverArt(u"METADATA_BLOCK_PICTURE")->Stream.Bytes().size(), 55410u);
@@ -76,7 +76,7 @@ TEST(OggFile, TheoraRewritesOnlyTheVideoStreamsPages) {
         EXPECT_EQ(now[i].Bytes, audioPages[i].Bytes);
     }
     EXPECT_EQ(test::AudioMd5(file), audio);
-    EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE"), std::string(5000, 'v'));
+    EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE"), std::string(5000, 'v'));
 }
 
 // The comment packet's size after a save, found from the raw pages.
@@ -118,7 +118,7 @@ TEST(OggFile, ACommentPacketOfAMultipleOf255BytesEndsWithAZeroLacingValue) {
         EXPECT_TRUE(zeroFound);
         EXPECT_TRUE(test::OggPagesSound(file));
         EXPECT_EQ(test::AudioMd5(file), audio);
-        EXPECT_EQ(test::PeerTags(file).Get("vorbis.TITLE").size(), 300 + (255 - size % 255) % 255 + 255);
+        EXPECT_EQ(test::VorbisValue(test::PeerTags(file), "TITLE").size(), 300 + (255 - size % 255) % 255 + 255);
     }
 }
 
@@ -126,10 +126,10 @@ TEST(OggFile, ALegacyCoverArtItemIsAnImageAndKeptWhenUnchanged) {
     VELMORA_REQUIRE_TOOLS("mutagen");
     TTempDir dir;
     const std::string file = dir.CopyFixture("vorbis-coverart.ogg");
-    const std::string stored = test::PeerTags(file).Get("vorbis.COVERART");
+    const std::string stored = test::VorbisValue(test::PeerTags(file), "COVERART");
     ASSERT_EQ(SaveTitle(file, u"Changed"), 0);
     const test::TPeerTags peer = test::PeerTags(file);
-    EXPECT_EQ(peer.Get("vorbis.COVERART"), stored);
+    EXPECT_EQ(test::VorbisValue(peer, "COVERART"), stored);
     EXPECT_FALSE(peer.Has("vorbis.METADATA_BLOCK_PICTURE"));
 }
 

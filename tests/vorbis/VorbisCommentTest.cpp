@@ -127,9 +127,10 @@ struct TLoaded {
         TByteReader reader(block);
         ReadCommentBlock(reader, Flac, TCommentReader::Flac);
         LoadCommentItems(Tags, Flac);
+        Flac.Merged = MergedStateOf(Tags);
     }
     std::vector<uint8_t> Saved() {
-        PrepareCommentItems(Tags, Flac, false);
+        PrepareCommentItems(Tags, Flac, false, Flac.Merged);
         return BuildCommentBlock(Flac, u"v", true);
     }
 };
@@ -144,24 +145,36 @@ TEST(CommentMapping, UnchangedItemsKeepTheirBytesAndPlaces) {
     EXPECT_EQ(loaded.Tags.GetText(u"CUSTOM"), u"tab\there");
     EXPECT_EQ(loaded.Saved(), Block("v", items));
 
-    // One value changed, one added to a name: the rest stays where and as it was.
+    // One value changed (its name spelt as before), one added to a name: the
+    // rest stays where and as it was.
     TLoaded edited(items);
     edited.Tags.SetText(u"ARTIST", u"Z");
     edited.Tags.Add(u"ARTIST")->Value = u"C";
     edited.Tags.Add(u"GENRE")->Value = u"Folk";
-    EXPECT_EQ(edited.Saved(), Block("v", {"title=Song", "TRACKNUMBER=3/12", "ARTIST=Z", "Artist=B", "ARTIST=C",
+    EXPECT_EQ(edited.Saved(), Block("v", {"title=Song", "TRACKNUMBER=3/12", "artist=Z", "Artist=B", "ARTIST=C",
                                           "TIPL=producer\r\nP\r\n", "CUSTOM=tab\there", "GENRE=Folk"}));
 
-    // A changed total stays with its number; without a total the number stands alone.
-    // An emptied name is not written.
+    // A changed total stays with its number; an emptied name is not written.
     TLoaded totals(items);
     totals.Tags.SetText(u"TOTALTRACKS", u"13");
     totals.Tags.Tag(u"CUSTOM")->Value.clear();
     EXPECT_EQ(totals.Saved(), Block("v", {"title=Song", "TRACKNUMBER=3/13", "artist=A", "Artist=B",
                                           "TIPL=producer\r\nP\r\n"}));
-    totals.Tags.Remove(totals.Tags.Exists(u"TOTALTRACKS"));
-    EXPECT_EQ(totals.Saved(), Block("v", {"title=Song", "TRACKNUMBER=3", "artist=A", "Artist=B",
-                                          "TIPL=producer\r\nP\r\n"}));
+    // Without a total the number stands alone.
+    TLoaded number(items);
+    number.Tags.SetText(u"TRACKNUMBER", u"4");
+    number.Tags.Delete(u"TOTALTRACKS");
+    EXPECT_EQ(number.Saved(), Block("v", {"title=Song", "artist=A", "Artist=B", "TIPL=producer\r\nP\r\n",
+                                          "CUSTOM=tab\there", "TRACKNUMBER=4"}));
+
+    // Values the container took from another format are not written into
+    // this one unless they change.
+    TLoaded merged({"TITLE=Song"});
+    merged.Tags.Add(u"ALBUM")->Value = u"From ID3v2";
+    merged.Flac.Merged = MergedStateOf(merged.Tags);
+    EXPECT_EQ(merged.Saved(), Block("v", {"TITLE=Song"}));
+    merged.Tags.SetText(u"ALBUM", u"Set by the user");
+    EXPECT_EQ(merged.Saved(), Block("v", {"TITLE=Song", "ALBUM=Set by the user"}));
 }
 
 TEST(CommentMapping, DeletingAnItemDeletesTheNativeItemsThatCarryIt) {

@@ -119,4 +119,22 @@ inline TRawFlac ReadRawFlac(const std::vector<uint8_t>& file, size_t start = 0) 
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// The values mutagen reads of one Vorbis comment name, whatever the case the file spells it in.
+inline std::vector<std::string> VorbisValues(const TPeerTags& peer, const std::string& name) {
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return text;
+    };
+    std::vector<std::string> values;
+    for (const auto& [key, value] : peer.Entries)
+        if (key.rfind("vorbis.", 0) == 0 && upper(key.substr(7)) == upper(name)) values.push_back(value);
+    return values;
+}
+
+inline std::string VorbisValue(const TPeerTags& peer, const std::string& name) {
+    const auto values = VorbisValues(peer, name);
+    return values.empty() ? std::string() : values.front();
+}
+
 }  // namespace velmora::test

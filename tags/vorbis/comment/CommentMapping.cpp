@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace velmora {
 
@@ -38,7 +39,49 @@ std::unique_ptr<TVorbisComment> NewItem(const TWanted& entry) {
     return item;
 }
 
+size_t HashOf(const TCoverArt& picture) {
+    const auto& bytes = picture.Stream.Bytes();
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The values of one name, in order.
+std::vector<std::u16string> ValuesOf(const std::vector<std::pair<std::u16string, std::u16string>>& items,
+                                     const std::u16string& upperName) {
+    std::vector<std::u16string> values;
+    for (const auto& [name, value] : items)
+        if (name == upperName) values.push_back(value);
+    return values;
+}
+
 }  // namespace
+
+TMergedState MergedStateOf(const TTags& tags) {
+    TMergedState state;
+    state.Taken = true;
+    for (const auto& item : tags.Tags) state.Items.emplace_back(AsciiUpperCase(item->Name), item->Value);
+    for (const auto& picture : tags.CoverArts) {
+        TFlacTagCoverArtInfo info = CoverArtInfoOf(*picture);
+        info.PictureData = nullptr;
+        state.Pictures.push_back(info);
+        state.PictureHashes.push_back(HashOf(*picture));
+    }
+    return state;
+}
+
+bool SamePictures(const TTags& tags, const TMergedState& merged) {
+    if (!merged.Taken || merged.Pictures.size() != tags.CoverArts.size()) return false;
+    for (size_t i = 0; i < merged.Pictures.size(); ++i) {
+        TFlacTagCoverArtInfo now = CoverArtInfoOf(*tags.CoverArts[i]);
+        now.PictureData = nullptr;
+        const TFlacTagCoverArtInfo& then = merged.Pictures[i];
+        if (now.PictureType != then.PictureType || now.MIMEType != then.MIMEType || now.Description != then.Description ||
+            now.Width != then.Width || now.Height != then.Height || now.ColorDepth != then.ColorDepth ||
+            now.NoOfColors != then.NoOfColors || now.SizeOfPictureData != then.SizeOfPictureData ||
+            HashOf(*tags.CoverArts[i]) != merged.PictureHashes[i])
+            return false;
+    }
+    return true;
+}
 
 std::vector<std::pair<std::u16string, std::u16string>> ContainerItemsOf(const TVorbisComment& item) {
     if (item.Format != otffText) return {};
@@ -73,12 +116,23 @@ void LoadCommentItems(TTags& tags, const TVorbisCommentList& list) {
     for (auto& [name, value] : items) tags.Add(name)->Value = std::move(value);
 }
 
-void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyValues) {
+void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyValues, const TMergedState& merged) {
     list.UpperCaseFieldNamesToWrite = tags.UpperCaseFieldNamesToWrite;
+    // The names to write: those whose values changed since the merge.
     std::set<std::u16string> held;
+    std::vector<std::pair<std::u16string, std::u16string>> now;
+    for (const auto& item : tags.Tags) now.emplace_back(AsciiUpperCase(item->Name), item->Value);
+    for (const auto& [name, value] : now)
+        if (!merged.Taken || ValuesOf(now, name) != ValuesOf(merged.Items, name)) held.insert(name);
+    // A native item that carries two names ("n/m") is rewritten from both.
+    for (const auto& native : list.Frames) {
+        const auto loadsAs = ContainerItemsOf(*native);
+        if (std::any_of(loadsAs.begin(), loadsAs.end(), [&](const auto& entry) { return held.count(AsciiUpperCase(entry.first)); }))
+            for (const auto& entry : loadsAs) held.insert(AsciiUpperCase(entry.first));
+    }
     std::vector<TWanted> wanted;
     for (const auto& item : tags.Tags) {
-        held.insert(AsciiUpperCase(item->Name));
+        if (!held.count(AsciiUpperCase(item->Name))) continue;
         if (item->Value.empty() && !keepEmptyValues) continue;
         wanted.push_back({item->Name, IsListName(item->Name) ? NormalisedList(item->Value) : item->Value});
     }
@@ -113,6 +167,9 @@ void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyVa
                 total->Used = true;
                 native->SetText(entry->Value + u"/" + total->Value);
                 items.push_back(std::move(native));
+            } else if (SameText(native->Name, entry->Name)) {
+                native->SetText(entry->Value);  // keeps the name as the file spells it
+                items.push_back(std::move(native));
             } else {
                 items.push_back(NewItem(*entry));
             }
@@ -129,13 +186,18 @@ void PrepareCommentItems(TTags& tags, TVorbisCommentList& list, bool keepEmptyVa
     list.Frames = std::move(items);
 }
 
-void DeleteCommentItemsOf(TVorbisCommentList& list, const TTag& item) {
+void DeleteCommentItemsOf(TVorbisCommentList& list, const TTag& item, TMergedState& merged) {
     for (int i = list.Count() - 1; i >= 0; --i) {
         const auto loadsAs = ContainerItemsOf(*list.Frames[static_cast<size_t>(i)]);
-        if (std::any_of(loadsAs.begin(), loadsAs.end(), [&](const auto& entry) {
+        if (std::none_of(loadsAs.begin(), loadsAs.end(), [&](const auto& entry) {
                 return SameText(entry.first, item.Name) && SameText(entry.second, item.Value);
             }))
-            list.DeleteFrame(i);
+            continue;
+        list.DeleteFrame(i);
+        for (const auto& entry : loadsAs) {
+            const std::u16string name = AsciiUpperCase(entry.first);
+            std::erase_if(merged.Items, [&](const auto& kept) { return kept.first == name; });
+        }
     }
 }
 

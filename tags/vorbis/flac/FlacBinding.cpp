@@ -32,7 +32,8 @@ public:
                                   TFlacTag::Defaults().PreserveFileDateTime);
     }
     void DeepDelete(TTags& tags, const TTag& item) const override {
-        DeleteCommentItemsOf(tags.Native<TFlacTag>(), item);
+        TFlacTag& tag = tags.Native<TFlacTag>();
+        DeleteCommentItemsOf(tag, item, tag.Merged);
     }
     int64_t Size(const TTags& tags) const override { return tags.Native<TFlacTag>().CalculateTagSize(true); }
     void Assign(TTags& destination, const TTags& source) const override {

@@ -13,6 +13,7 @@ void LoadFlacTags(TTags& tags) {
     // Pictures the container does not take must survive a save untouched.
     tag.HiddenCoverArtCount = tags.ParseCoverArts ? 0 : tag.CoverArtCount();
     if (tags.ParseCoverArts) LoadFlacCoverArts(tags, tag);
+    tag.Merged = MergedStateOf(tags);
 }
 
 bool LoadFlacCoverArts(TTags& tags, const TFlacTag& fromFlacTag) {
@@ -31,7 +32,8 @@ bool LoadFlacCoverArts(TTags& tags, const TFlacTag& fromFlacTag) {
 void PrepareFlacTag(TTags& tags) {
     TFlacTag& tag = tags.Native<TFlacTag>();
     tag.PaddingSizeToWrite = tags.PaddingToWrite;
-    PrepareCommentItems(tags, tag, false);
+    PrepareCommentItems(tags, tag, false, tag.Merged);
+    if (SamePictures(tags, tag.Merged)) return;  // the pictures are as the merge left them
     // Picture i of the container goes where the tag's i-th picture was (after
     // the ones the container never saw); an unchanged one keeps its block.
     const size_t hidden = static_cast<size_t>(std::max(0, std::min(tag.HiddenCoverArtCount, tag.CoverArtCount())));

@@ -27,6 +27,7 @@ void TFlacTag::Clear() {
     Loaded = false;
     StreamType = fstUnknown;
     HiddenCoverArtCount = 0;
+    Merged = TMergedState();
     StreamStart = TStreamStart::Unread;
     FChannels = FSampleRate = FBitsPerSample = FBitrate = 0;
     FSamples = 0;

@@ -12,6 +12,7 @@
 #include "tags/core/PictureStructure.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagTypes.h"
+#include "tags/vorbis/comment/MergedState.h"
 #include "tags/vorbis/comment/VorbisComment.h"
 
 namespace velmora {
@@ -80,6 +81,8 @@ public:
     // Pictures the container never saw, at the start of the picture list: a
     // save keeps them as they are.
     int HiddenCoverArtCount = 0;
+    // The container as this format's merge left it.
+    TMergedState Merged;
     // What the last load found where the stream begins: the Ogg reader need
     // not open a file the FLAC reader saw begin with something else.
     TStreamStart StreamStart = TStreamStart::Unread;

@@ -41,7 +41,8 @@ public:
                                  TOpusTag::Defaults().PreserveFileDateTime);
     }
     void DeepDelete(TTags& tags, const TTag& item) const override {
-        DeleteCommentItemsOf(tags.Native<TOpusTag>(), item);
+        TOpusTag& tag = tags.Native<TOpusTag>();
+        DeleteCommentItemsOf(tag, item, tag.Merged);
     }
     int64_t Size(const TTags& tags) const override { return tags.Native<TOpusTag>().Info.CommentPacketSize; }
     void Assign(TTags& destination, const TTags& source) const override {

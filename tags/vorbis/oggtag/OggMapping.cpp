@@ -32,6 +32,7 @@ void LoadOggVorbisAndOpusTags(TTags& tags) {
     // Pictures the container does not take must survive a save untouched.
     tag.HiddenCoverArtCount = tags.ParseCoverArts ? 0 : tag.CoverArtCount();
     if (tags.ParseCoverArts) LoadOggVorbisAndOpusCoverArts(tags, tag);
+    tag.Merged = MergedStateOf(tags);
 }
 
 bool LoadOggVorbisAndOpusCoverArts(TTags& tags, const TOpusTag& fromOggTag) {
@@ -52,7 +53,8 @@ bool LoadOggVorbisAndOpusCoverArts(TTags& tags, const TOpusTag& fromOggTag) {
 void PrepareOggVorbisAndOpusTag(TTags& tags) {
     TOpusTag& tag = tags.Native<TOpusTag>();
     tag.PaddingSizeToWrite = tags.PaddingToWrite;
-    PrepareCommentItems(tags, tag, true);
+    PrepareCommentItems(tags, tag, true, tag.Merged);
+    if (SamePictures(tags, tag.Merged)) return;  // the pictures are as the merge left them
 
     // Picture i of the container takes the place of the tag's i-th picture
     // item (after the ones the container never saw); an unchanged one keeps its bytes.

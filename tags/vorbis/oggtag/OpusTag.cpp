@@ -47,6 +47,7 @@ void TOpusTag::Clear() {
     Format = ofUnknown;
     Info = TFileInfo();
     HiddenCoverArtCount = 0;
+    Merged = TMergedState();
 }
 
 void TOpusTag::Assign(const TOpusTag& source) {

@@ -10,6 +10,7 @@
 #include "tags/core/PictureStructure.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagTypes.h"
+#include "tags/vorbis/comment/MergedState.h"
 #include "tags/vorbis/comment/VorbisComment.h"
 #include "tags/vorbis/oggtag/OggStreams.h"
 
@@ -71,6 +72,8 @@ public:
     // Pictures the container never saw, at the start of the picture items:
     // a save keeps them as they are.
     int HiddenCoverArtCount = 0;
+    // The container as this format's merge left it.
+    TMergedState Merged;
 
     void Clear();
     int LoadFromFile(const std::string& fileName);
