@@ -89,13 +89,24 @@ bool InPath(const std::string& program) {
     return false;
 }
 
+// The TagLib reader built beside the tests, "" when TagLib was not found.
+std::string TagLibPeer() {
+#ifdef VELMORA_TAGLIB_PEER
+    return VELMORA_TAGLIB_PEER;
+#else
+    return "";
+#endif
+}
+
 bool ToolAvailable(const std::string& tool) {
     // Asked once per process: each answer costs a program start.
     static std::mutex lock;
     static std::map<std::string, bool> known;
     std::lock_guard guard(lock);
     if (auto it = known.find(tool); it != known.end()) return it->second;
-    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0 : InPath(tool);
+    bool available = tool == "mutagen"  ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0
+                     : tool == "taglib" ? !TagLibPeer().empty()
+                                        : InPath(tool);
     known[tool] = available;
     return available;
 }
@@ -116,6 +127,21 @@ std::string Unescape(const std::string& text) {
 std::string TrimRight(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// "key<TAB>value" lines, escaped as the peer readers print them.
+TPeerTags ParsePeerLines(const TCommandResult& run) {
+    TPeerTags tags;
+    tags.Ok = run.Exit == 0;
+    tags.Error = run.Stderr;
+    std::istringstream lines(run.Stdout);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        tags.Entries.emplace_back(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
+    }
+    return tags;
 }
 
 }  // namespace
@@ -247,18 +273,13 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
 }
 
 TPeerTags PeerTags(const std::string& path) {
-    TPeerTags tags;
-    TCommandResult run = RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
-    tags.Ok = run.Exit == 0;
-    tags.Error = run.Stderr;
-    std::istringstream lines(run.Stdout);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        tags.Entries.emplace_back(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
-    }
-    return tags;
+    return ParsePeerLines(RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path}));
+}
+
+TPeerTags TagLibTags(const std::string& path) {
+    const std::string peer = TagLibPeer();
+    if (peer.empty()) return TPeerTags{false, "built without TagLib", {}};
+    return ParsePeerLines(RunCommand({peer, path}));
 }
 
 TPeerTags Id3libV1Tags(const std::string& path) {
