@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tags/ape/APEv2Tag.h"
+#include "tags/id3v1/ID3v1Tag.h"
 #include "tests/ape/APEv2TestData.h"
 
 namespace velmora {
@@ -47,6 +48,23 @@ TEST(APEv2Tag, FindsTheTagInFrontOfWhateverFollowsIt) {
         EXPECT_EQ(ape.GetText(u"ARTIST"), u"Band") << c.what;
         EXPECT_EQ(ape.Size, tag.size() - 32) << c.what;
     }
+}
+
+// A tag of 131 bytes puts the "TAG" of its header 128 bytes before the end:
+// that is no ID3v1 trailer, for this tag nor for the ID3v1 one.
+TEST(APEv2Tag, AHeaderIsNotTakenForAnID3v1Trailer) {
+    const TBytes file = Join({Audio(300), Tag({Item("Title", std::string(53, 'x'))})});
+    ASSERT_EQ(file.size() - 300, 131u);
+    TAPEv2Tag ape;
+    EXPECT_EQ(Load(ape, file), 0);
+    EXPECT_EQ(ape.Count(), 1);
+    TID3v1Tag id3v1;
+    TMemoryStream stream(file);
+    EXPECT_NE(id3v1.LoadFromStream(stream), 0);
+    EXPECT_FALSE(id3v1.Loaded);
+    // Saved again it stays where it is.
+    ASSERT_EQ(ape.SaveToStream(stream), 0);
+    EXPECT_EQ(stream.Bytes(), file);
 }
 
 // A footer whose numbers do not bear checking: nothing is loaded beyond what
