@@ -34,7 +34,8 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& p
 
 bool EndsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from, size_t start) {
     const size_t count = from.size() - start;
-    return bytes.size() >= count && std::memcmp(bytes.data() + bytes.size() - count, from.data() + start, count) == 0;
+    return bytes.size() >= count &&
+           (count == 0 || std::memcmp(bytes.data() + bytes.size() - count, from.data() + start, count) == 0);
 }
 
 // A save repeated: success, or "no tag" after the first one removed it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tags/ape/APEv2Names.h"
 #include "tags/ape/APEv2Tag.h"
 
 namespace velmora {
@@ -155,8 +156,8 @@ bool TAPEv2Frame::GetCoverArt(TAPEv2CoverArt& cover) const {
     const size_t size = static_cast<size_t>(value.data() + value.size() - picture);
     cover.Format = APEv2PictureSignature(picture, size);
     // Only a known signature right behind the description makes a picture,
-    // except under the key that names a cover whatever its image format.
-    if (cover.Format == pfUnknown && !SameText(Name, u"Cover Art (Front)")) return false;
+    // except under the keys that name a cover whatever its image format.
+    if (cover.Format == pfUnknown && apev2names::PictureTypeOfKey(Name) < 0) return false;
     cover.Description = APEv2DecodeText(value.data(), static_cast<size_t>(zero - value.data()));
     cover.Data = picture;
     cover.Size = size;
@@ -168,8 +169,12 @@ bool TAPEv2Frame::IsCoverArt() const {
     return GetCoverArt(cover);
 }
 
+std::u16string APEv2CoverDescription(const std::u16string& description) {
+    return description.substr(0, description.find(u'\0'));
+}
+
 void TAPEv2Frame::SetCoverArt(TStream& picture, const std::u16string& description) {
-    std::string text = EncodeText(description);
+    std::string text = EncodeText(APEv2CoverDescription(description));
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     picture.SetPosition(0);

@@ -60,8 +60,8 @@ public:
     void SetValues(const TStringList& values);
 
     // A binary item holding a description, a zero byte and a picture: one
-    // named "Cover Art (Front)", or one whose description is followed by an
-    // image signature.
+    // named as a cover ("Cover Art (Front)", "Cover Art (Back)", ...), or one
+    // whose description is followed by an image signature.
     bool IsCoverArt() const;
     // Splits a cover value; false when it holds no picture.
     bool GetCoverArt(TAPEv2CoverArt& cover) const;
@@ -92,6 +92,8 @@ private:
 // The text that a UTF-8 value (or key) holds: UTF-8 when the bytes are
 // well-formed and give a non-empty text, otherwise the ANSI code page.
 std::u16string APEv2DecodeText(const uint8_t* data, size_t size);
+// The description a cover value can hold: up to its first zero character.
+std::u16string APEv2CoverDescription(const std::u16string& description);
 // "106 Byte", "1.50 KB": a size for people.
 std::u16string APEv2ReadableSize(uint64_t size);
 // The image format whose signature begins at data (pfUnknown when none).

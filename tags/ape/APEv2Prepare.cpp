@@ -60,7 +60,9 @@ std::vector<TWanted> WantedItems(const TTags& tags, std::vector<std::u16string>&
     };
     const bool hasTrackNumber = tags.Exists(kTrackNumber) >= 0;
     for (const auto& item : tags.Tags) {
-        const std::u16string& name = item->Name;
+        // The name as a key can hold it: a key ends at its zero byte.
+        std::u16string name = item->Name;
+        name.erase(std::remove(name.begin(), name.end(), u'\0'), name.end());
         if (item->Value.rfind(kBinaryPrefix, 0) == 0) {
             // The text of a binary item: the item itself stays as it is.
             untouchable.push_back(name);
@@ -142,7 +144,7 @@ uint32_t PictureTypeOf(const TAPEv2Frame& frame) {
 // Type 0 says nothing about the picture, so it matches any key.
 bool SamePicture(const TAPEv2Frame& frame, const TCoverArt& picture) {
     TAPEv2CoverArt cover;
-    if (!frame.GetCoverArt(cover) || cover.Description != picture.Description) return false;
+    if (!frame.GetCoverArt(cover) || cover.Description != APEv2CoverDescription(picture.Description)) return false;
     if (picture.CoverType != 0 && picture.CoverType != PictureTypeOf(frame)) return false;
     const std::vector<uint8_t>& bytes = picture.Stream.Bytes();
     return bytes.size() == cover.Size && std::equal(bytes.begin(), bytes.end(), cover.Data);

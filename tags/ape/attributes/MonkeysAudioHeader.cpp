@@ -1,6 +1,7 @@
 #include "tags/ape/attributes/MonkeysAudioHeader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "tags/core/ByteReader.h"
@@ -95,8 +96,11 @@ bool TMonkey::Read(TStream& stream, int64_t start, int64_t tagsSize) {
     FVersionStr = version;
     FCompressionModeStr = CompressionName(FCompressionMode);
     // The last frame holds only its final blocks.
-    if (totalFrames > 0)
-        FTotalSamples = static_cast<int64_t>(totalFrames - 1) * blocksPerFrame + finalFrameBlocks;
+    if (totalFrames > 0) {
+        const uint64_t samples = static_cast<uint64_t>(totalFrames - 1) * blocksPerFrame + finalFrameBlocks;
+        if (samples > static_cast<uint64_t>(INT64_MAX)) return false;
+        FTotalSamples = static_cast<int64_t>(samples);
+    }
     if (FSampleRate > 0) FDuration = static_cast<double>(FTotalSamples) / FSampleRate;
     FBitrate = RoundedUpKbit(static_cast<double>(FFileSize - tagsSize), FDuration);
     return FBits > 0 && FSampleRate > 0 && FTotalSamples > 0 && FChannels > 0;
