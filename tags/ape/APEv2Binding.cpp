@@ -52,6 +52,10 @@ public:
 
     void Merge(TTags& tags) const override { LoadAPEv2Tags(tags); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool) const override {
+        // A tag goes only into a file whose audio is positively recognised,
+        // even when the file already has one.
+        if (stream == nullptr && FileExists(fileName) && GetAudioFormat(fileName) == afUnknown)
+            return apev2result::kUnknownFormat;
         return SaveAPEv2Tag(tags, fileName, stream);
     }
     int RemoveFromFile(const std::string& fileName) const override {

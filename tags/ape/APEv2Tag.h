@@ -24,6 +24,7 @@ constexpr int kDamaged = 7;         // an item or the tag size does not fit the 
 constexpr int kBadVersion = 8;
 constexpr int kFooterUnreadable = 9;
 constexpr int kReadOnly = 10;
+constexpr int kUnknownFormat = 11;  // the file holds no audio format the library knows
 constexpr int kUnexpected = 0xFFFF;
 }  // namespace apev2result
 
