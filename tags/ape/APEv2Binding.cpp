@@ -5,6 +5,7 @@
 #include "tags/ape/APEv2Mapping.h"
 #include "tags/ape/APEv2Tag.h"
 #include "tags/ape/attributes/StreamHeaders.h"
+#include "tags/core/BufferedStream.h"
 #include "tags/core/FileUtil.h"
 #include "tags/core/Tags.h"
 
@@ -35,15 +36,17 @@ public:
     void Clear(TTags& tags) const override { tags.Native<TAPEv2Tag>().Clear(); }
 
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
-        TAPEv2Tag& ape = tags.Native<TAPEv2Tag>();
-        ape.LoadFromFile(fileName);
-        if (!WantsStreamHeader(tags)) return;
         std::string extension = ExtractFileExt(fileName);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (extension != ".WV" && extension != ".MPC" && extension != ".APE") return;
-        TFileStream file(fileName, TFileMode::Read);
-        ReadHeader(tags, file, extension);
+        const bool header =
+            WantsStreamHeader(tags) && (extension == ".WV" || extension == ".MPC" || extension == ".APE");
+        tags.Native<TAPEv2Tag>().LoadFromFile(fileName, [&](TStream& file) {
+            if (!header) return;
+            file.SetPosition(0);
+            TBufferedStream buffered(file);
+            ReadHeader(tags, buffered, extension);
+        });
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override {
         tags.Native<TAPEv2Tag>().LoadFromStream(stream);

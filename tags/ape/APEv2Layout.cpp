@@ -48,14 +48,14 @@ int Locate(TStream& stream, TLocation& location) {
     if (location.Size < kFooterSize || location.Size > location.TailStart) return apev2result::kDamaged;
     location.ItemsStart = location.TailStart - location.Size;
     location.TagStart = location.ItemsStart;
-    if ((location.Flags & kHasHeader) && location.ItemsStart >= kFooterSize &&
-        HasPreamble(id3v1tail::ReadAt(stream, location.ItemsStart - kFooterSize, 8)))
-        location.TagStart = location.ItemsStart - kFooterSize;
+    // The header, when the flags announce one and the bytes bear it out, comes with the items.
+    const int64_t header = (location.Flags & kHasHeader) && location.ItemsStart >= kFooterSize ? kFooterSize : 0;
+    location.Items = id3v1tail::ReadAt(stream, location.ItemsStart - header, location.Size - kFooterSize + header);
+    if (static_cast<int64_t>(location.Items.size()) != location.Size - kFooterSize + header)
+        return apev2result::kFooterUnreadable;
+    if (header != 0 && HasPreamble(location.Items)) location.TagStart -= header;
+    location.Items.erase(location.Items.begin(), location.Items.begin() + header);
     return apev2result::kSuccess;
-}
-
-std::vector<uint8_t> ReadItems(TStream& stream, const TLocation& location) {
-    return id3v1tail::ReadAt(stream, location.ItemsStart, location.Size - kFooterSize);
 }
 
 int ParseItems(const std::vector<uint8_t>& items, uint32_t count, const std::function<void(const TItemView&)>& take) {

@@ -25,16 +25,15 @@ struct TLocation {
     bool ReservedZero = true;
     int64_t ItemsStart = 0;  // the first item, TailStart minus Size
     int64_t TagStart = 0;    // the header when it is really there, else the first item
+    std::vector<uint8_t> Items;  // the bytes of the items, from ItemsStart to the footer
 };
 
-// Finds the footer in front of the trailing Lyrics3 block and ID3v1 trailer.
+// Finds the footer in front of the trailing Lyrics3 block and ID3v1 trailer,
+// and reads the items (with the header in front of them, in one read).
 // Returns 0 with Found set, 1 without a footer, 9 when the footer is cut
 // short, 8 for a version other than 1000 and 2000, 7 when the tag size does
 // not fit between the footer and the start of the stream.
 int Locate(TStream& stream, TLocation& location);
-
-// The bytes of the items, from ItemsStart to the footer.
-std::vector<uint8_t> ReadItems(TStream& stream, const TLocation& location);
 
 // One item as it stands in the tag.
 struct TItemView {

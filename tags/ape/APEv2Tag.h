@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ public:
     bool Assign(const TAPEv2Tag& source);
     void ReSetAlreadyParsedState();
 
-    int LoadFromFile(const std::string& fileName);
+    // thenRead, when given, reads more from the same open file (an audio header).
+    int LoadFromFile(const std::string& fileName, const std::function<void(TStream& file)>& thenRead = nullptr);
     int LoadFromStream(TStream& stream);
     int SaveToFile(const std::string& fileName);
     int SaveToStream(TStream& stream);

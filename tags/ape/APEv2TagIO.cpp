@@ -8,6 +8,7 @@
 
 #include "tags/ape/APEv2Layout.h"
 #include "tags/ape/APEv2Tag.h"
+#include "tags/ape/TailWindowStream.h"
 #include "tags/core/FileUtil.h"
 #include "tags/id3v1/TrailingTags.h"
 
@@ -19,6 +20,11 @@ namespace {
 
 // What a save or a removal writes: the stream keeps its bytes in front of
 // Cut and gets Bytes behind it.
+// What a load reads from the end of a file at once: an ID3v1 trailer, the
+// footers of a Lyrics3 block and of an APEv2 tag, and a small tag whole. Every
+// file is asked for an APEv2 tag, so the window stays small.
+constexpr int64_t kTailWindow = 512;
+
 struct TEdit {
     int Code = apev2result::kUnexpected;
     int64_t Cut = 0;
@@ -46,7 +52,7 @@ TEdit PlanEdit(TStream& stream, const std::vector<uint8_t>* tag, bool removal) {
     } else {
         // Every item must fit where the footer says the tag is; otherwise the
         // footer's size is not to be trusted with the bytes in front of it.
-        if (ParseItems(ReadItems(stream, location), location.ItemCount, [](const TItemView&) {}) !=
+        if (ParseItems(location.Items, location.ItemCount, [](const TItemView&) {}) !=
             apev2result::kSuccess) {
             edit.Code = apev2result::kDamaged;
             return edit;
@@ -121,8 +127,7 @@ int TAPEv2Tag::LoadFromStream(TStream& stream) {
             Size = location.Size;
         }
         if (result == apev2result::kSuccess) {
-            std::vector<uint8_t> items = ReadItems(stream, location);
-            result = ParseItems(items, location.ItemCount, [this](const TItemView& item) {
+            result = ParseItems(location.Items, location.ItemCount, [this](const TItemView& item) {
                 const uint32_t type = (item.Flags >> 1) & 3;
                 TAPEv2Frame* frame = AddFrame(APEv2DecodeText(reinterpret_cast<const uint8_t*>(item.Key.data()),
                                                               item.Key.size()));
@@ -143,17 +148,25 @@ int TAPEv2Tag::LoadFromStream(TStream& stream) {
     return result;
 }
 
-int TAPEv2Tag::LoadFromFile(const std::string& fileName) {
+int TAPEv2Tag::LoadFromFile(const std::string& fileName, const std::function<void(TStream& file)>& thenRead) {
     Clear();
-    if (!FileExists(fileName)) return apev2result::kCannotOpen;
+    std::optional<TFileStream> file;
     try {
-        TFileStream file(fileName, TFileMode::Read);
-        int result = LoadFromStream(file);
-        if (result == apev2result::kSuccess || result == apev2result::kBadVersion) FileName = fileName;
-        return result;
+        file.emplace(fileName, TFileMode::Read);  // a missing file cannot be opened either
     } catch (const std::exception&) {
         return apev2result::kCannotOpen;
     }
+    int result = apev2result::kUnexpected;
+    try {
+        // The tags at the end are found by many small reads: one read serves them.
+        TTailWindowStream tail(*file, kTailWindow);
+        result = LoadFromStream(tail);
+    } catch (const std::exception&) {
+        result = apev2result::kUnexpected;
+    }
+    if (result == apev2result::kSuccess || result == apev2result::kBadVersion) FileName = fileName;
+    if (thenRead) thenRead(*file);
+    return result;
 }
 
 int TAPEv2Tag::SaveToStream(TStream& stream) {

@@ -170,6 +170,22 @@ TEST(APEv2File, VelmoraSetWritesWhatPeersReadBackAndNothingElse) {
     }
 }
 
+TEST(APEv2File, ShowReportsTheStreamOfTheseFormats) {
+    struct TCase {
+        const char* name;
+        const char* audio;
+    } cases[] = {
+        {"ape-wavpack.wv", R"("audio":{"duration":0.3,"bitrate":166,"samplerate":44100,"channels":2,"bits":16,"samples":13230})"},
+        {"ape-sv8.mpc", R"("samplerate":44100,"channels":2,"samples":22050})"},
+        {"ape-monkey.ape", R"("samplerate":44100,"channels":2,"bits":16,"samples":13230})"},
+    };
+    for (const TCase& c : cases) {
+        auto run = Cli({"show", "--json", test::FixturePath(c.name)});
+        ASSERT_EQ(run.Exit, 0) << run.Stderr;
+        EXPECT_NE(run.Stdout.find(c.audio), std::string::npos) << c.name << ": " << run.Stdout;
+    }
+}
+
 TEST(APEv2File, AFailedSaveLeavesTheFileAsItWas) {
     test::TTempDir dir;
     const std::string path = dir.CopyFixture("ape-wavpack.wv");
