@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "tags/ape/APEv2Tag.h"
 #include "tags/core/Tags.h"
@@ -201,6 +202,15 @@ TEST(APEv2File, AFailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(tags.SaveToFile(path, ttAPEv2), 8);
     EXPECT_EQ(tags.RemoveTagFromFile(path, ttAPEv2), 8);
     EXPECT_EQ(test::ReadFileBytes(path), bytes);
+
+    // A read-only file is refused as such, and stays as it was.
+    const std::string readOnly = dir.CopyFixture("ape-monkey.ape");
+    const std::vector<uint8_t> original = test::ReadFileBytes(readOnly);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_EQ(tags.LoadFromFile(readOnly), 0);
+    tags.SetText(u"TITLE", u"Never written");
+    EXPECT_EQ(tags.SaveToFile(readOnly), result::kReadOnly);
+    EXPECT_EQ(test::ReadFileBytes(readOnly), original);
 }
 
 }  // namespace
