@@ -172,6 +172,28 @@ TEST(APEv2Mapping, PicturesLoadWithTheirFormatAndSaveAsFrontCovers) {
     EXPECT_EQ(again.CoverArts[1]->Stream.Bytes(), kPng);
 }
 
+// A picture in a format without a known signature goes under the key of its
+// type, which alone makes the item a cover: saved again, nothing changes.
+TEST(APEv2Mapping, APictureOfAnyFormatIsWrittenOnce) {
+    TFile file({Item("Title", "Song")});
+    file.Load();
+    TMemoryStream image(B(std::string("RIFF\x10\0\0\0WEBPVP8 ", 16)));
+    TCoverArt* picture = file.Tags.AddCoverArt(u"Cover art 1", image, u"image/webp");
+    picture->CoverType = 11;
+    picture->Description = std::u16string(u"composer\0rest", 13);
+    ASSERT_EQ(file.Save(), 0);
+    const TBytes saved = file.Stream.Bytes();
+    ASSERT_EQ(file.Save(), 0);
+    EXPECT_EQ(file.Stream.Bytes(), saved);
+
+    TTags again;
+    ASSERT_EQ(again.LoadFromStream(file.Stream), 0);
+    ASSERT_EQ(again.CoverArtCount(), 1);
+    EXPECT_EQ(again.CoverArts[0]->CoverType, 11u);
+    EXPECT_EQ(again.CoverArts[0]->Description, u"composer");
+    EXPECT_EQ(again.CoverArts[0]->Stream.Bytes(), image.Bytes());
+}
+
 TEST(APEv2Mapping, BinaryTextIsNeverWrittenAndKeepsItsItem) {
     TFile file({Item("Title", "Song"), Item("Notes", Audio(51), kBinary)});
     file.Load();
