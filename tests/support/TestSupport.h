@@ -64,8 +64,8 @@ struct TCommandResult {
 TCommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Peer tools by name: any program in PATH, plus "mutagen" (Debian's
-// /usr/bin/python3 with python3-mutagen) and "taglib" (the TagLib reader
-// built with the tests when TagLib is found). Returns the ones not available.
+// /usr/bin/python3 with python3-mutagen) and "taglib" (the TagLib peer built
+// with the tests). Returns the ones not available.
 std::vector<std::string> MissingTools(const std::vector<std::string>& tools);
 
 // Skips the current test when a peer tool is missing, or fails it when the
@@ -106,10 +106,6 @@ struct TPeerTags {
 // track number; use Id3libV1Tags for ID3v1.0 comments.
 TPeerTags PeerTags(const std::string& path);
 
-// What TagLib reads (tests/support/peers/taglib_tags.cpp documents the keys:
-// format, info.*, ape.*, prop.*). The peer is the tool "taglib".
-TPeerTags TagLibTags(const std::string& path);
-
 // The ID3v1 trailer as id3lib's id3v2 -l shows it: id3v1.title, artist,
 // album, year, comment, track (absent for ID3v1.0), genre (the name).
 TPeerTags Id3libV1Tags(const std::string& path);
@@ -117,5 +113,12 @@ TPeerTags Id3libV1Tags(const std::string& path);
 // ffprobe's tags: "format.<key>" for the container, "stream.<key>" for the
 // first audio stream (where Ogg and Opus keep their comments).
 TPeerTags FfprobeTags(const std::string& path);
+
+// What TagLib reads (tests/support/taglib_tags.cpp documents the keys: title,
+// year, ..., prop.<KEY>, id3v2.<FRAMEID>). The tool name is "taglib".
+TPeerTags TagLibTags(const std::string& path);
+
+// What exiftool reads: "<group>:<tag name>" keys such as "ID3v2_4:RecordingTime".
+TPeerTags ExiftoolTags(const std::string& path);
 
 }  // namespace velmora::test
