@@ -1,4 +1,5 @@
 // The formats built into the library, in the container's fixed order.
+#include "tags/ape/APEv2Binding.h"
 #include "tags/core/FormatBinding.h"
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
@@ -15,6 +16,7 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 
 std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
+        &APEv2Binding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
     };

@@ -121,6 +121,7 @@ void TTags::Clear() {
     DeleteAllTags();
     DeleteAllCoverArts();
     for (const TFormatBinding* binding : FormatBindings()) binding->Clear(*this);
+    SourceAudioAttributes.StreamHeader.reset();
     FileName.clear();
     Loaded = false;
 }
