@@ -1,4 +1,4 @@
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 
 #include <algorithm>
 #include <cstring>
