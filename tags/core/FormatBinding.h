@@ -8,12 +8,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tags/core/NativeTag.h"
 #include "tags/core/Results.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagTypes.h"
-#include "tags/core/Text.h"
 
 namespace velmora {
 
@@ -52,7 +52,7 @@ public:
 
     // Fills the native object from "ID=text" lines handed over by an outside
     // audio library; false when the format takes none.
-    virtual bool LoadFieldLines(TTags&, const TStringList&) const { return false; }
+    virtual bool LoadFieldLines(TTags&, const std::vector<std::u16string>&) const { return false; }
 
     // Formats that carry text only are skipped by a merge that wants pictures only.
     virtual bool MergesTextOnly() const { return false; }
