@@ -295,10 +295,10 @@ int TWMATag::SaveToFile(const std::string& fileName) {
 
         const std::vector<TAsfAttribute> attributes = AttributesToWrite(*this);
         std::vector<TObjectEdit> edits = {
-            {TAsfPlace::ContentDescription, &asfguid::kContentDescription},
-            {TAsfPlace::ExtendedContent, &asfguid::kExtendedContentDescription},
-            {TAsfPlace::Metadata, &asfguid::kMetadata},
-            {TAsfPlace::MetadataLibrary, &asfguid::kMetadataLibrary},
+            {TAsfPlace::ContentDescription, &asfguid::kContentDescription, false, {}},
+            {TAsfPlace::ExtendedContent, &asfguid::kExtendedContentDescription, false, {}},
+            {TAsfPlace::Metadata, &asfguid::kMetadata, false, {}},
+            {TAsfPlace::MetadataLibrary, &asfguid::kMetadataLibrary, false, {}},
         };
         bool changed = false;
         for (TObjectEdit& edit : edits) {

@@ -252,16 +252,25 @@ void LoadWMATags(TTags& tags) {
 
 void PrepareWMATag(TTags& tags) {
     TWMATag& wma = tags.Native<TWMATag>();
+    const bool hasTrack = tags.Exists(u"TRACKNUMBER") >= 0 || tags.Exists(u"TRACK") >= 0;
+    const bool hasDisc = tags.Exists(u"DISCNUMBER") >= 0 || tags.Exists(u"DISC") >= 0;
+    // The 0-based "WM/Track" is kept in step where the file has one; it is not
+    // added beside "WM/TrackNumber", which every player reads.
+    const bool keepsTrack = wma.FrameExists(u"WM/Track") >= 0;
+    // The totals travel inside "WM/TrackNumber" and "WM/PartOfSet".
+    auto folded = [&](const std::u16string& upper) {
+        return (upper == u"TOTALTRACKS" && hasTrack) || (upper == u"TOTALDISCS" && hasDisc);
+    };
     TWantedValues wanted;
-    // Every item's attribute name is rewritten from the items alone.
+    // Every attribute name the items save to is rewritten from the items alone.
     for (const auto& item : tags.Tags) {
         const std::u16string upper = AsciiUpperCase(item->Name);
         if (upper == u"TRACKNUMBER" || upper == u"TRACK") {
-            wanted.Touch(u"WM/Track");
+            if (keepsTrack) wanted.Touch(u"WM/Track");
             wanted.Touch(u"WM/TrackNumber");
         } else if (upper == u"DISCNUMBER" || upper == u"DISC") {
             wanted.Touch(u"WM/PartOfSet");
-        } else {
+        } else if (!folded(upper)) {
             wanted.Touch(WMASaveName(item->Name));
         }
     }
@@ -270,13 +279,13 @@ void PrepareWMATag(TTags& tags) {
         const std::u16string upper = AsciiUpperCase(item.Name);
         if (upper == u"TRACKNUMBER" || upper == u"TRACK") {
             const int64_t number = ParseDecimal(item.Value);
-            wanted.Set(u"WM/Track", Ascii(std::to_string((number < 0 ? 1 : number) - 1)));
+            if (keepsTrack) wanted.Set(u"WM/Track", Ascii(std::to_string((number < 0 ? 1 : number) - 1)));
             const std::u16string total = tags.GetText(u"TOTALTRACKS");
             wanted.Set(u"WM/TrackNumber", total.empty() || item.Value.empty() ? item.Value : item.Value + u"/" + total);
         } else if (upper == u"DISCNUMBER" || upper == u"DISC") {
             const std::u16string total = tags.GetText(u"TOTALDISCS");
             wanted.Set(u"WM/PartOfSet", total.empty() || item.Value.empty() ? item.Value : item.Value + u"/" + total);
-        } else {
+        } else if (!folded(upper)) {
             const std::u16string name = WMASaveName(item.Name);
             // Involvement lists keep the attributes' list encoding.
             wanted.Add(name, item.Value, IsListAttribute(name));
