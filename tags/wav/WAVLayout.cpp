@@ -80,7 +80,32 @@ TWAVLayout ScanWAVLayout(TBlockReader& in) {
         [&](const TChunk& chunk) { return layout.RF64 ? layout.Ds64.Resolve(chunk) : chunk.DeclaredSize; });
     // Room left for another chunk header means the walk stopped early.
     if (layout.ListEnd - std::min(layout.WalkedEnd, layout.ListEnd) >= 8) whole = false;
-    if (!whole) layout.Error = wavresult::kDamaged;
+    if (!whole) {
+        layout.Error = wavresult::kDamaged;
+        return layout;
+    }
+    // Whole chunks that fill the rest of the stream were added by a writer
+    // that did not update the RIFF size: they belong to the list.
+    if (layout.WalkedEnd < streamSize) {
+        std::vector<TChunk> beyond;
+        int64_t end = layout.WalkedEnd;
+        bool fits = true;
+        WalkChunks(
+            in, layout.WalkedEnd, streamSize, TChunkLayout::RIFF,
+            [&](const TChunk& chunk) {
+                beyond.push_back(chunk);
+                if (static_cast<uint64_t>(chunk.Size) != chunk.DeclaredSize) fits = false;
+                end = layout.ChunkEnd(chunk, streamSize);
+                return true;
+            },
+            [&](const TChunk& chunk) { return layout.RF64 ? layout.Ds64.Resolve(chunk) : chunk.DeclaredSize; });
+        if (fits && !beyond.empty() && streamSize - end < 8) {
+            layout.Chunks.insert(layout.Chunks.end(), beyond.begin(), beyond.end());
+            layout.WalkedEnd = end;
+            layout.ListEnd = streamSize;
+            layout.BeyondDeclaredSize = true;
+        }
+    }
     return layout;
 }
 

@@ -31,6 +31,15 @@ bool PrepareRecordItem(TChunkRecord& record, const TTag& item) {
     return true;
 }
 
+// A field of another ID that reads as the same name (IALB for ALBUM) already
+// says the value: the ID written is not added beside it.
+bool AliasSays(const TWAVTag& wav, const std::u16string& id, const std::u16string& name, const std::u16string& value) {
+    if (wav.FrameExists(id) >= 0) return false;
+    for (const auto& frame : wav.Frames)
+        if (SameText(WAVInfoIDToName(frame->Name), name) && frame->GetText() == value) return true;
+    return false;
+}
+
 }  // namespace
 
 void LoadWAVTags(TTags& tags) {
@@ -89,7 +98,7 @@ void PrepareWAVTag(TTags& tags) {
         } else if (id == u"ITRK" && !item.Value.empty() && !tags.GetText(u"TOTALTRACKS").empty()) {
             // The total read from "7/10" goes back with the number.
             wav.SetText(id, item.Value + u"/" + tags.GetText(u"TOTALTRACKS"));
-        } else {
+        } else if (!AliasSays(wav, id, item.Name, item.Value)) {
             wav.SetText(id, item.Value);
         }
     }

@@ -95,7 +95,7 @@ std::optional<TRewritePlan> PlanSave(TBlockReader& in, const TWAVTag& tag, bool 
              [&](const TChunk& c) { return SameRecord(in, c, tag.CART); }},
         };
         for (const TKind& kind : kinds) {
-            if (kind.Existing && kind.Written && kind.Same(*kind.Existing)) continue;
+            if (kind.Existing && kind.Same(*kind.Existing)) continue;
             std::vector<uint8_t> chunk = kind.Written ? Chunk(kind.ID, kind.Data()) : std::vector<uint8_t>();
             if (kind.Existing) replaced[kind.Existing] = std::move(chunk);
             else front.insert(front.end(), chunk.begin(), chunk.end());
@@ -109,7 +109,7 @@ std::optional<TRewritePlan> PlanSave(TBlockReader& in, const TWAVTag& tag, bool 
     // The declared size, unless it claims more than the stream holds (a
     // placeholder left by a recorder): then what the chunks take.
     const int64_t riffBase = layout.Start + 8;
-    const int64_t oldSize = layout.RiffSize <= static_cast<uint64_t>(streamSize - riffBase)
+    const int64_t oldSize = !layout.BeyondDeclaredSize && layout.RiffSize <= static_cast<uint64_t>(streamSize - riffBase)
                                 ? static_cast<int64_t>(layout.RiffSize)
                                 : layout.WalkedEnd - riffBase;
     const int64_t newSize = oldSize + delta;

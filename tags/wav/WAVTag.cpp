@@ -89,51 +89,31 @@ int TWAVTag::LoadFromStream(TStream& stream) {
         TBlockReader in(stream);
         FileSize = in.Size();
         const int64_t start = LeadingID3v2Size(in);
-        const bool rf64 = in.Matches(start, "RF64");
-        if (!(rf64 || in.Matches(start, "RIFF"))) return wavresult::kNotWave;
+        if (!(in.Matches(start, "RF64") || in.Matches(start, "RIFF"))) return wavresult::kNotWave;
         // Another RIFF form (AVI, ...) is no file of ours.
         if (!in.Matches(start + 8, "WAVE")) return wavresult::kNotWave;
 
-        // The tags are looked for up to the end of the stream: a RIFF size
-        // written wrongly must not hide them.
-        TDs64 ds64;
+        // The same chunks as the writer sees, so that what is read is what a
+        // save finds again; a damaged list still gives what lies before the damage.
+        const TWAVLayout layout = ScanWAVLayout(in);
         bool haveInfo = false;
-        WalkChunks(
-            in, start + 12, in.Size(), TChunkLayout::RIFF,
-            [&](const TChunk& chunk) {
-                if (rf64 && chunk.ID == "ds64" && !ds64.Present) {
-                    ds64 = TDs64::Read(in, chunk);
-                } else if (chunk.ID == "LIST" && !haveInfo && in.Matches(chunk.Body, "INFO")) {
-                    haveInfo = true;
-                    const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
-                    TByteReader reader(data);
-                    reader.Skip(4);
-                    while (reader.Has(8)) {
-                        const std::string id = reader.Chars(4);
-                        const uint32_t size = reader.U32LE();
-                        TWAVTagFrame* frame = AddFrame({});
-                        for (char c : id)
-                            if (c != 0) frame->Name += static_cast<char16_t>(static_cast<uint8_t>(c));
-                        frame->Format = ffText;
-                        // A size beyond the chunk takes what is there.
-                        frame->Value = reader.Bytes(std::min<size_t>(size, reader.Left()));
-                        if ((size & 1) && reader.Has(1)) reader.Skip(1);
-                    }
-                } else if (chunk.ID == "bext" && !BEXT.Loaded) {
-                    const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
-                    BEXT.LoadFromChunkData(data.data(), data.size());
-                    BEXT.Loaded = true;
-                } else if (chunk.ID == "cart" && !CART.Loaded) {
-                    const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
-                    CART.LoadFromChunkData(data.data(), data.size());
-                    CART.Loaded = true;
-                } else if (chunk.ID == "EVNT" && !EVNT.Loaded) {
-                    const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
-                    EVNT.LoadFromChunkData(data.data(), data.size(), chunk.Body);
-                }
-                return true;
-            },
-            [&](const TChunk& chunk) { return rf64 ? ds64.Resolve(chunk) : chunk.DeclaredSize; });
+        for (const TChunk& chunk : layout.Chunks) {
+            if (chunk.ID == "LIST" && !haveInfo && in.Matches(chunk.Body, "INFO")) {
+                haveInfo = true;
+                LoadInfo(ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size)));
+            } else if (chunk.ID == "bext" && !BEXT.Loaded) {
+                const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
+                BEXT.LoadFromChunkData(data.data(), data.size());
+                BEXT.Loaded = true;
+            } else if (chunk.ID == "cart" && !CART.Loaded) {
+                const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
+                CART.LoadFromChunkData(data.data(), data.size());
+                CART.Loaded = true;
+            } else if (chunk.ID == "EVNT" && !EVNT.Loaded) {
+                const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
+                EVNT.LoadFromChunkData(data.data(), data.size(), chunk.Body);
+            }
+        }
 
         TWaveData data;
         const TStreamTiming timing = ReadWaveAttributes(in, start, Attributes, &data);
@@ -147,6 +127,22 @@ int TWAVTag::LoadFromStream(TStream& stream) {
     }
     Loaded = true;
     return wavresult::kSuccess;
+}
+
+void TWAVTag::LoadInfo(const std::vector<uint8_t>& data) {
+    TByteReader reader(data);
+    reader.Skip(4);  // "INFO"
+    while (reader.Has(8)) {
+        const std::string id = reader.Chars(4);
+        const uint32_t size = reader.U32LE();
+        TWAVTagFrame* frame = AddFrame({});
+        for (char c : id)
+            if (c != 0) frame->Name += static_cast<char16_t>(static_cast<uint8_t>(c));
+        frame->Format = ffText;
+        // A size beyond the chunk takes what is there.
+        frame->Value = reader.Bytes(std::min<size_t>(size, reader.Left()));
+        if ((size & 1) && reader.Has(1)) reader.Skip(1);
+    }
 }
 
 // Fields

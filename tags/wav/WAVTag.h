@@ -160,7 +160,7 @@ public:
     static TWAVRepair RepairSizes(const std::string& fileName);
 
 private:
-    int WriteTo(TStream& stream, const std::string* fileName);
+    void LoadInfo(const std::vector<uint8_t>& data);
 };
 
 // Strips the LIST INFO, bext and cart chunks from a file.

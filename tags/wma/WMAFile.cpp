@@ -101,6 +101,14 @@ std::vector<TAsfAttribute> AttributesToWrite(TWMATag& tag) {
                                   inDescription, inExtended);
         attribute.Value = FileValue(frame.Name, frame.Format, frame.Stream, attribute.Place);
         attribute.FileOrder = frame.Place == attribute.Place && frame.FileOrder >= 0 ? frame.FileOrder : newOrder++;
+        if (frame.MirrorOrder >= 0 && attribute.Place == TAsfPlace::ContentDescription) {
+            TAsfAttribute mirror = attribute;
+            mirror.Name = frame.MirrorName;
+            mirror.Place = TAsfPlace::ExtendedContent;
+            mirror.FileOrder = frame.MirrorOrder;
+            inExtended.insert(frame.MirrorName);
+            out.push_back(std::move(mirror));
+        }
         out.push_back(std::move(attribute));
     }
     for (const TAsfAttribute& other : tag.OtherAttributes) out.push_back(other);
@@ -228,6 +236,18 @@ TNewHeader BuildHeader(const TAsfHeader& header, std::vector<TObjectEdit>& edits
     return result;
 }
 
+// The content description frame that an extended content description
+// attribute repeats, value for value, if there is one without a twin yet.
+TWMATagFrame* DescriptionTwin(TWMATag& tag, const TAsfAttribute& attribute, TWMTAttrDataType type,
+                              const std::vector<uint8_t>& value) {
+    if (attribute.Place != TAsfPlace::ExtendedContent || type != WMT_TYPE_STRING) return nullptr;
+    for (const auto& frame : tag.Frames)
+        if (frame->Place == TAsfPlace::ContentDescription && frame->MirrorOrder < 0 &&
+            SameText(frame->Name, attribute.Name) && frame->Stream == value)
+            return frame.get();
+    return nullptr;
+}
+
 }  // namespace
 
 int TWMATag::LoadFromFile(const std::string& fileName) {
@@ -251,9 +271,15 @@ int TWMATag::LoadFromFile(const std::string& fileName) {
                 OtherAttributes.push_back(attribute);
                 continue;
             }
+            std::vector<uint8_t> value = FrameValue(attribute.Name, attribute.AsfType, attribute.Value);
+            if (TWMATagFrame* twin = DescriptionTwin(*this, attribute, type, value)) {
+                twin->MirrorOrder = attribute.FileOrder;
+                twin->MirrorName = attribute.Name;
+                continue;
+            }
             TWMATagFrame* frame = AddFrame(attribute.Name);
             frame->Format = type;
-            frame->Stream = FrameValue(attribute.Name, attribute.AsfType, attribute.Value);
+            frame->Stream = std::move(value);
             frame->Place = attribute.Place;
             frame->FileOrder = attribute.FileOrder;
             if (NormalizeRatingTo255 && frame->Name == kRating)

@@ -42,6 +42,10 @@ public:
     // Where the attribute was read from; the writer keeps it there when it may.
     TAsfPlace Place = TAsfPlace::None;
     int FileOrder = -1;
+    // The same value stored a second time in the extended content description
+    // (as ffmpeg does for the content description's fields): written there too.
+    int MirrorOrder = -1;
+    std::u16string MirrorName;  // its name there, in the letter case found
     // A property of the header (duration, bit rate, flags): offered to the
     // caller, never written.
     bool HeaderProperty = false;

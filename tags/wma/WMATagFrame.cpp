@@ -125,6 +125,8 @@ void TWMATagFrame::Assign(const TWMATagFrame& source) {
     Stream = source.Stream;
     Place = source.Place;
     FileOrder = source.FileOrder;
+    MirrorOrder = source.MirrorOrder;
+    MirrorName = source.MirrorName;
     HeaderProperty = source.HeaderProperty;
 }
 

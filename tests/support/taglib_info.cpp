@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     if (!file.isValid()) return 1;
     if (file.hasInfoTag()) {
         for (const auto& [id, value] : file.InfoTag()->fieldListMap())
-            std::cout << "info." << id.data() << '\t' << value.to8Bit(true) << '\n';
+            std::cout << "info." << std::string(id.data(), id.size()) << '\t' << value.to8Bit(true) << '\n';
     }
     if (file.hasID3v2Tag()) {
         for (const auto* frame : file.ID3v2Tag()->frameList())

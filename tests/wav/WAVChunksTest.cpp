@@ -130,7 +130,7 @@ private:
 };
 
 TEST(WAVChunks, TheRiffSizeLimitIsCheckedBeforeWriting) {
-    const uint32_t dataSize = 0xFFFFFF00;
+    const uint32_t dataSize = 0xFFFFFFC0;
     TBytes head = Cat({Bytes("RIFF"), TBytes(4, 0), Bytes("WAVE"), Fmt(), Bytes("data")});
     PutU32LE(head, dataSize);
     const int64_t size = static_cast<int64_t>(head.size()) + dataSize;

@@ -81,6 +81,7 @@ inline std::map<std::string, std::string> TaglibInfo(const std::string& path) {
     std::map<std::string, std::string> values;
 #ifdef VELMORA_TAGLIB_INFO
     const test::TCommandResult run = test::RunCommand({VELMORA_TAGLIB_INFO, path});
+    EXPECT_EQ(run.Exit, 0) << run.Stderr;
     if (run.Exit != 0) return values;
     size_t from = 0;
     while (from < run.Stdout.size()) {
