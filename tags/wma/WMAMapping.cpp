@@ -168,13 +168,7 @@ std::u16string MimeOf(TCoverArt& picture) {
     if (!picture.MIMEType.empty()) return picture.MIMEType;
     TTagPictureFormat format = picture.PictureFormat;
     if (format == tpfUnknown) format = PictureStreamType(&picture.Stream);
-    switch (format) {
-    case tpfJPEG: return u"image/jpeg";
-    case tpfPNG: return u"image/png";
-    case tpfBMP: return u"image/bmp";
-    case tpfGIF: return u"image/gif";
-    default: return {};
-    }
+    return MIMETypeFromPictureFormat(format);
 }
 
 void PreparePictures(TTags& tags, TWMATag& wma) {
