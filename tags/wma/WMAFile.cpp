@@ -83,27 +83,34 @@ TAsfPlace PlaceOf(const TWMATagFrame& frame, size_t fileValueSize, std::set<std:
 }
 
 // The attributes to write, in the file's encoding and with their objects.
-std::vector<TAsfAttribute> AttributesToWrite(TWMATag& tag) {
+std::vector<TAsfAttribute> AttributesToWrite(const TWMATag& tag) {
     std::vector<TAsfAttribute> out;
     std::set<std::u16string> inDescription, inExtended;
     int newOrder = 1 << 30;
-    for (auto& owned : tag.Frames) {
-        TWMATagFrame& frame = *owned;
+    for (const auto& owned : tag.Frames) {
+        const TWMATagFrame& frame = *owned;
         if (frame.HeaderProperty || frame.Format > WMT_TYPE_GUID || frame.Stream.empty()) continue;
         if (frame.Format == WMT_TYPE_STRING && frame.GetText().empty() && !frame.IsCoverArt()) continue;
-        if (tag.NormalizeRatingTo255 && frame.Name == kRating && frame.GetInteger() != 0)
-            frame.SetInteger(frame.GetInteger() * 99 / 255, frame.Format);
+        // The rating goes back to the 0 to 99 scale; the frame keeps its own.
+        TWMATagFrame rating(nullptr);
+        if (tag.NormalizeRatingTo255 && frame.Name == kRating) {
+            rating.Assign(frame);
+            rating.SetInteger(frame.GetInteger() * 99 / 255, frame.Format);
+        }
+        const TWMATagFrame& written = rating.Name.empty() ? frame : rating;
         TAsfAttribute attribute;
         attribute.Name = frame.Name;
         attribute.AsfType = AsfTypeOf(frame.Format);
         // The place decides the BOOL width, so a first guess is refined once.
-        attribute.Place = PlaceOf(frame, FileValue(frame.Name, frame.Format, frame.Stream, TAsfPlace::MetadataLibrary).size(),
+        attribute.Place = PlaceOf(written, FileValue(written.Name, written.Format, written.Stream, TAsfPlace::MetadataLibrary).size(),
                                   inDescription, inExtended);
-        attribute.Value = FileValue(frame.Name, frame.Format, frame.Stream, attribute.Place);
+        const bool unchanged = frame.Place == attribute.Place && frame.FileOrder >= 0 && written.Stream == frame.LoadedValue;
+        attribute.Value = unchanged ? frame.FileBytes : FileValue(written.Name, written.Format, written.Stream, attribute.Place);
         attribute.FileOrder = frame.Place == attribute.Place && frame.FileOrder >= 0 ? frame.FileOrder : newOrder++;
         if (frame.MirrorOrder >= 0 && attribute.Place == TAsfPlace::ContentDescription) {
             TAsfAttribute mirror = attribute;
             mirror.Name = frame.MirrorName;
+            if (unchanged) mirror.Value = frame.MirrorBytes;
             mirror.Place = TAsfPlace::ExtendedContent;
             mirror.FileOrder = frame.MirrorOrder;
             inExtended.insert(frame.MirrorName);
@@ -143,24 +150,40 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, const TAsfObject& 
 void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
 // The children of the header or of its extension with the edits applied and
-// padding left out; objects of the edits that the list lacks are appended.
+// padding left out. Objects of the edits that the list lacks go right after
+// the file properties (in the header), else at the end.
 std::vector<uint8_t> Children(const TAsfHeader& header, const std::vector<TAsfObject>& objects,
-                              std::vector<TObjectEdit*> edits, int& count, size_t* filePropertiesAt,
+                              const std::vector<TObjectEdit*>& edits, int& count, size_t* filePropertiesAt,
                               size_t base, const std::vector<uint8_t>* extension) {
+    std::vector<TObjectEdit*> missing;
+    for (TObjectEdit* edit : edits)
+        if (edit->Changed && !edit->Object.empty() &&
+            std::none_of(objects.begin(), objects.end(), [&](const TAsfObject& o) { return o.ID == *edit->ID; }))
+            missing.push_back(edit);
+    const bool anchored = std::any_of(objects.begin(), objects.end(),
+                                      [](const TAsfObject& o) { return o.ID == asfguid::kFileProperties; });
     std::vector<uint8_t> out;
+    auto addMissing = [&] {
+        for (TObjectEdit* edit : missing) {
+            Append(out, edit->Object);
+            ++count;
+        }
+        missing.clear();
+    };
+    std::set<const TAsfGuid*> done;
     for (const TAsfObject& object : objects) {
         if (object.ID == asfguid::kPadding) continue;
         auto edit = std::find_if(edits.begin(), edits.end(), [&](TObjectEdit* e) { return *e->ID == object.ID; });
-        if (edit != edits.end() && (*edit)->Changed) {
+        if (edit != edits.end() && (*edit)->Changed && !done.count((*edit)->ID)) {
+            // The first object of the kind takes the new content; others of it go.
+            done.insert((*edit)->ID);
             if (!(*edit)->Object.empty()) {
                 Append(out, (*edit)->Object);
                 ++count;
             }
-            (*edit)->Changed = false;  // written
-            edits.erase(edit);
             continue;
         }
-        if (edit != edits.end()) edits.erase(edit);
+        if (edit != edits.end() && (*edit)->Changed) continue;
         if (object.ID == asfguid::kHeaderExtension && extension != nullptr) {
             Append(out, *extension);
         } else {
@@ -168,13 +191,9 @@ std::vector<uint8_t> Children(const TAsfHeader& header, const std::vector<TAsfOb
             Append(out, Slice(header.Bytes, object));
         }
         ++count;
+        if (object.ID == asfguid::kFileProperties) addMissing();
     }
-    for (TObjectEdit* edit : edits) {
-        if (!edit->Changed || edit->Object.empty()) continue;
-        Append(out, edit->Object);
-        edit->Changed = false;
-        ++count;
-    }
+    if (!anchored || !missing.empty()) addMissing();
     return out;
 }
 
@@ -265,7 +284,14 @@ int TWMATag::LoadFromFile(const std::string& fileName) {
         TAsfHeader header;
         if (!ReadAsfHeader(*file, header)) return wmaresult::kNotAsf;
         AddHeaderProperties(*this, header, FileSize);
-        for (const TAsfAttribute& attribute : header.Attributes) {
+        // The list puts a name's first value where the writer puts it: the
+        // content descriptions before the metadata objects, whatever the
+        // order of the objects in the header.
+        std::vector<TAsfAttribute> attributes = header.Attributes;
+        std::stable_sort(attributes.begin(), attributes.end(), [](const TAsfAttribute& a, const TAsfAttribute& b) {
+            return static_cast<int>(a.Place) < static_cast<int>(b.Place);
+        });
+        for (const TAsfAttribute& attribute : attributes) {
             const TWMTAttrDataType type = WMTTypeOf(attribute.AsfType);
             if (attribute.Stream != 0 || attribute.Language != 0 || type == WMT_TYPE_UNKNOWN) {
                 OtherAttributes.push_back(attribute);
@@ -275,6 +301,7 @@ int TWMATag::LoadFromFile(const std::string& fileName) {
             if (TWMATagFrame* twin = DescriptionTwin(*this, attribute, type, value)) {
                 twin->MirrorOrder = attribute.FileOrder;
                 twin->MirrorName = attribute.Name;
+                twin->MirrorBytes = attribute.Value;
                 continue;
             }
             TWMATagFrame* frame = AddFrame(attribute.Name);
@@ -282,8 +309,12 @@ int TWMATag::LoadFromFile(const std::string& fileName) {
             frame->Stream = std::move(value);
             frame->Place = attribute.Place;
             frame->FileOrder = attribute.FileOrder;
-            if (NormalizeRatingTo255 && frame->Name == kRating)
+            frame->LoadedValue = frame->Stream;
+            frame->FileBytes = attribute.Value;
+            if (NormalizeRatingTo255 && frame->Name == kRating) {
                 frame->SetInteger(frame->GetInteger() * 255 / 99, frame->Format);
+                frame->LoadedValue.clear();  // written back from the converted value
+            }
         }
         for (const TAsfStreamInfo& stream : header.Streams) {
             if (stream.Type != asfguid::kAudioMedia) continue;

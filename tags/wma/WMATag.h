@@ -46,6 +46,11 @@ public:
     // (as ffmpeg does for the content description's fields): written there too.
     int MirrorOrder = -1;
     std::u16string MirrorName;  // its name there, in the letter case found
+    std::vector<uint8_t> MirrorBytes;
+    // The value as read and its bytes in the file: an attribute whose value is
+    // unchanged is written back byte for byte.
+    std::vector<uint8_t> LoadedValue;
+    std::vector<uint8_t> FileBytes;
     // A property of the header (duration, bit rate, flags): offered to the
     // caller, never written.
     bool HeaderProperty = false;

@@ -127,6 +127,9 @@ void TWMATagFrame::Assign(const TWMATagFrame& source) {
     FileOrder = source.FileOrder;
     MirrorOrder = source.MirrorOrder;
     MirrorName = source.MirrorName;
+    MirrorBytes = source.MirrorBytes;
+    LoadedValue = source.LoadedValue;
+    FileBytes = source.FileBytes;
     HeaderProperty = source.HeaderProperty;
 }
 

@@ -234,6 +234,19 @@ TEST(WAVChunks, MappingOfInfoFields) {
     EXPECT_EQ(list, pairs);
 }
 
+TEST(WAVChunks, InfoLinesOfAnOutsideLibrary) {
+    TTags tags;
+    tags.Native<TWAVTag>().AddTextFrame(u"ICMT", u"replaced");
+    tags.LoadNullTerminatedWAVRIFFINFOStrings({u"INAM=Title=With Equals", u"=no ID", u"IART=Artist"});
+    EXPECT_TRUE(tags.Loaded);
+    const TWAVTag& wav = tags.Native<TWAVTag>();
+    EXPECT_TRUE(wav.Loaded);
+    ASSERT_EQ(wav.Count(), 2);
+    EXPECT_EQ(wav.GetText(u"INAM"), u"Title=With Equals");
+    tags.LoadTags();
+    EXPECT_EQ(tags.GetText(u"ARTIST"), u"Artist");
+}
+
 TEST(WAVChunks, EmptyStreamBecomesABareFileWithTheTag) {
     TWAVTag tag;
     tag.SetText(u"INAM", u"Only");
