@@ -65,7 +65,13 @@ TWAVLayout ScanWAVLayout(TBlockReader& in) {
         layout.RiffSize = layout.Ds64.RiffSize;
         layout.SizeField = layout.Ds64.Body + kDs64RiffSizeField;
     }
-    layout.ListEnd = BoundedEnd(start + 8, layout.RiffSize, streamSize);
+    // A size that does not even cover the header is a placeholder (a recorder
+    // that never came back to write it): the chunks then reach to the end.
+    layout.DeclaredSizeHolds = layout.RiffSize >= static_cast<uint64_t>(layout.InsertAt - (start + 8)) &&
+                               layout.RiffSize <= static_cast<uint64_t>(streamSize - (start + 8));
+    layout.ListEnd = layout.RiffSize >= static_cast<uint64_t>(layout.InsertAt - (start + 8))
+                         ? BoundedEnd(start + 8, layout.RiffSize, streamSize)
+                         : streamSize;
 
     bool whole = true;
     layout.WalkedEnd = start + 12;
@@ -103,7 +109,7 @@ TWAVLayout ScanWAVLayout(TBlockReader& in) {
             layout.Chunks.insert(layout.Chunks.end(), beyond.begin(), beyond.end());
             layout.WalkedEnd = end;
             layout.ListEnd = streamSize;
-            layout.BeyondDeclaredSize = true;
+            layout.DeclaredSizeHolds = false;
         }
     }
     return layout;

@@ -22,7 +22,9 @@ struct TWAVLayout {
     int64_t ListEnd = 0;     // the declared end of the RIFF data, bounded by the stream
     int64_t WalkedEnd = 0;   // the end of the last chunk, pad byte included when present
     std::vector<TChunk> Chunks;  // as far as the walk went, also when Error is set
-    bool BeyondDeclaredSize = false;  // whole chunks after the declared end joined the list
+    // The declared size covers the header and stays within the stream, and no
+    // whole chunks after it joined the list.
+    bool DeclaredSizeHolds = false;
     TDs64 Ds64;
 
     // The chunk's end with its pad byte, as far as the stream holds it.

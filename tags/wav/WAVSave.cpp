@@ -38,22 +38,14 @@ bool IsTagChunk(TBlockReader& in, const TChunk& chunk) {
     return chunk.ID == "bext" || chunk.ID == "cart" || (chunk.ID == "LIST" && in.Matches(chunk.Body, "INFO"));
 }
 
+// Whether the chunk reads as the object's fields, value for value: then it
+// stays as it is, however it was laid out.
 bool SameInfo(TBlockReader& in, const TChunk& chunk, const TWAVTag& tag) {
-    const std::vector<uint8_t> data = ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size));
-    TByteReader reader(data);
-    reader.Skip(4);
-    size_t index = 0;
-    while (reader.Has(8)) {
-        const std::string id = reader.Chars(4);
-        const uint32_t size = reader.U32LE();
-        if (!reader.Has(size) || index >= tag.Frames.size()) return false;
-        const TWAVTagFrame& frame = *tag.Frames[index++];
-        std::vector<uint8_t> written;
-        PutInfoFieldID(written, frame.Name);
-        if (std::string(written.begin(), written.end()) != id || frame.Value != reader.Bytes(size)) return false;
-        if ((size & 1) && (!reader.Has(1) || reader.U8() != 0)) return false;
-    }
-    return reader.AtEnd() && index == tag.Frames.size();
+    const std::vector<TInfoField> fields = ParseInfoFields(ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size)));
+    if (fields.size() != tag.Frames.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Name != tag.Frames[i]->Name || fields[i].Value != tag.Frames[i]->Value) return false;
+    return true;
 }
 
 template <class TRecord>
@@ -106,12 +98,11 @@ std::optional<TRewritePlan> PlanSave(TBlockReader& in, const TWAVTag& tag, bool 
     int64_t delta = static_cast<int64_t>(front.size());
     for (const auto& [chunk, bytes] : replaced)
         delta += static_cast<int64_t>(bytes.size()) - (layout.ChunkEnd(*chunk, streamSize) - (chunk->Body - 8));
-    // The declared size, unless it claims more than the stream holds (a
-    // placeholder left by a recorder): then what the chunks take.
+    // The declared size, unless it is a placeholder or too short for the
+    // chunks: then what the chunks take.
     const int64_t riffBase = layout.Start + 8;
-    const int64_t oldSize = !layout.BeyondDeclaredSize && layout.RiffSize <= static_cast<uint64_t>(streamSize - riffBase)
-                                ? static_cast<int64_t>(layout.RiffSize)
-                                : layout.WalkedEnd - riffBase;
+    const int64_t oldSize =
+        layout.DeclaredSizeHolds ? static_cast<int64_t>(layout.RiffSize) : layout.WalkedEnd - riffBase;
     const int64_t newSize = oldSize + delta;
     if (newSize < 4 || (!layout.RF64 && static_cast<uint64_t>(newSize) > kMaxRiffSize)) {
         error = wavresult::kTooLarge;

@@ -129,19 +129,29 @@ int TWAVTag::LoadFromStream(TStream& stream) {
     return wavresult::kSuccess;
 }
 
-void TWAVTag::LoadInfo(const std::vector<uint8_t>& data) {
+std::vector<TInfoField> ParseInfoFields(const std::vector<uint8_t>& data) {
+    std::vector<TInfoField> fields;
     TByteReader reader(data);
+    if (!reader.Has(4)) return fields;
     reader.Skip(4);  // "INFO"
     while (reader.Has(8)) {
-        const std::string id = reader.Chars(4);
+        TInfoField field;
+        for (char c : reader.Chars(4))
+            if (c != 0) field.Name += static_cast<char16_t>(static_cast<uint8_t>(c));
         const uint32_t size = reader.U32LE();
-        TWAVTagFrame* frame = AddFrame({});
-        for (char c : id)
-            if (c != 0) frame->Name += static_cast<char16_t>(static_cast<uint8_t>(c));
-        frame->Format = ffText;
         // A size beyond the chunk takes what is there.
-        frame->Value = reader.Bytes(std::min<size_t>(size, reader.Left()));
+        field.Value = reader.Bytes(std::min<size_t>(size, reader.Left()));
         if ((size & 1) && reader.Has(1)) reader.Skip(1);
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+void TWAVTag::LoadInfo(const std::vector<uint8_t>& data) {
+    for (TInfoField& field : ParseInfoFields(data)) {
+        TWAVTagFrame* frame = AddFrame(field.Name);
+        frame->Format = ffText;
+        frame->Value = std::move(field.Value);
     }
 }
 
