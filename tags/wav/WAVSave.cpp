@@ -40,8 +40,10 @@ bool IsTagChunk(TBlockReader& in, const TChunk& chunk) {
 
 // Whether the chunk reads as the object's fields, value for value: then it
 // stays as it is, however it was laid out.
+// Empty fields, which a save drops, do not count as a difference.
 bool SameInfo(TBlockReader& in, const TChunk& chunk, const TWAVTag& tag) {
-    const std::vector<TInfoField> fields = ParseInfoFields(ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size)));
+    std::vector<TInfoField> fields = ParseInfoFields(ChunkBytes(in, chunk, static_cast<size_t>(chunk.Size)));
+    std::erase_if(fields, [](const TInfoField& field) { return field.Value.empty(); });
     if (fields.size() != tag.Frames.size()) return false;
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Name != tag.Frames[i]->Name || fields[i].Value != tag.Frames[i]->Value) return false;
