@@ -89,8 +89,12 @@ std::vector<TAsfAttribute> AttributesToWrite(const TWMATag& tag) {
     int newOrder = 1 << 30;
     for (const auto& owned : tag.Frames) {
         const TWMATagFrame& frame = *owned;
-        if (frame.HeaderProperty || frame.Format > WMT_TYPE_GUID || frame.Stream.empty()) continue;
-        if (frame.Format == WMT_TYPE_STRING && frame.GetText().empty() && !frame.IsCoverArt()) continue;
+        if (frame.HeaderProperty || frame.Format > WMT_TYPE_GUID) continue;
+        // Empty values are not written, unless the file had them so and
+        // nothing changed them.
+        const bool asRead = frame.FileOrder >= 0 && frame.Stream == frame.LoadedValue;
+        const bool empty = frame.Stream.empty() || (frame.Format == WMT_TYPE_STRING && frame.GetText().empty());
+        if (empty && !asRead) continue;
         // The rating goes back to the 0 to 99 scale; the frame keeps its own.
         TWMATagFrame rating(nullptr);
         if (tag.NormalizeRatingTo255 && frame.Name == kRating) {
