@@ -71,7 +71,6 @@ bool TWAVTag::Assign(const TWAVTag& source) {
 
 int TWAVTag::LoadFromFile(const std::string& fileName) {
     Clear();
-    if (!FileExists(fileName)) return wavresult::kCannotOpen;
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
