@@ -66,8 +66,7 @@ TEST(WAVFiles, LoadWhatTheToolsWrote) {
 }
 
 TEST(WAVFiles, SetIsReadBackByThePeersWithTheAudioAndOtherChunksKept) {
-    VELMORA_REQUIRE_TOOLS("ffmpeg", "ffprobe");
-    VELMORA_REQUIRE_TAGLIB();
+    VELMORA_REQUIRE_TOOLS("ffmpeg", "ffprobe", "taglib");
     TTempDir dir;
     const std::string file = dir.CopyFixture("wav-info-bext.wav");
     const std::string audio = test::AudioMd5(file);
@@ -75,10 +74,10 @@ TEST(WAVFiles, SetIsReadBackByThePeersWithTheAudioAndOtherChunksKept) {
     const TBytes before = test::ReadFileBytes(file);
 
     ASSERT_EQ(Velmora({"set", file, "TITLE=Neuer Titel", "GENRE=Jazz"}).Exit, 0);
-    auto taglib = TaglibInfo(file);
-    EXPECT_EQ(taglib["info.INAM"], "Neuer Titel");
-    EXPECT_EQ(taglib["info.IGNR"], "Jazz");
-    EXPECT_EQ(taglib["info.IART"], "WAV INFO Artist");
+    test::TPeerTags taglib = test::TagLibTags(file);
+    EXPECT_EQ(taglib.Get("info.INAM"), "Neuer Titel");
+    EXPECT_EQ(taglib.Get("info.IGNR"), "Jazz");
+    EXPECT_EQ(taglib.Get("info.IART"), "WAV INFO Artist");
     test::TPeerTags probe = test::FfprobeTags(file);
     EXPECT_EQ(probe.Get("format.time_reference"), "3000000000");
     // Only the LIST chunk changed: bext, fmt and data are as they were.
@@ -101,7 +100,7 @@ TEST(WAVFiles, SetIsReadBackByThePeersWithTheAudioAndOtherChunksKept) {
     EXPECT_EQ(probe.Get("format.time_reference"), "4000000000");
     EXPECT_EQ(probe.Get("format.encoded_by"), "Someone");
     EXPECT_EQ(probe.Get("format.coding_history"), "A=PCM,F=8000,W=16,M=mono");
-    EXPECT_EQ(TaglibInfo(file)["info.INAM"], "Neuer Titel");
+    EXPECT_EQ(test::TagLibTags(file).Get("info.INAM"), "Neuer Titel");
     EXPECT_EQ(test::AudioMd5(file), audio);
     EXPECT_EQ(Duration(file), duration);
 
@@ -112,15 +111,14 @@ TEST(WAVFiles, SetIsReadBackByThePeersWithTheAudioAndOtherChunksKept) {
 }
 
 TEST(WAVFiles, InfoAndId3ChunksAreBothWritten) {
-    VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen");
-    VELMORA_REQUIRE_TAGLIB();
+    VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen", "taglib");
     TTempDir dir;
     const std::string file = dir.CopyFixture("wav-info-id3.wav");
     const std::string audio = test::AudioMd5(file);
     ASSERT_EQ(Velmora({"set", file, "TITLE=Both Titles"}).Exit, 0);
-    auto taglib = TaglibInfo(file);
-    EXPECT_EQ(taglib["info.INAM"], "Both Titles");
-    EXPECT_EQ(taglib["id3v2.TIT2"], "Both Titles");
+    test::TPeerTags taglib = test::TagLibTags(file);
+    EXPECT_EQ(taglib.Get("info.INAM"), "Both Titles");
+    EXPECT_EQ(taglib.Get("wav.id3v2.TIT2"), "Both Titles");
     test::TPeerTags mutagen = test::PeerTags(file);
     EXPECT_EQ(mutagen.Get("id3v2.TIT2"), "Both Titles");
     EXPECT_EQ(mutagen.Get("id3v2.TALB"), "ID3 Album In WAV");

@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -75,41 +74,6 @@ inline std::vector<std::pair<std::string, TBytes>> TopChunks(const TBytes& file)
     }
     return chunks;
 }
-
-// What TagLib reads (tests/support/taglib_info.cpp): info.<ID>, id3v2.<frame>, length_ms.
-inline std::map<std::string, std::string> TaglibInfo(const std::string& path) {
-    std::map<std::string, std::string> values;
-#ifdef VELMORA_TAGLIB_INFO
-    const test::TCommandResult run = test::RunCommand({VELMORA_TAGLIB_INFO, path});
-    EXPECT_EQ(run.Exit, 0) << run.Stderr;
-    if (run.Exit != 0) return values;
-    size_t from = 0;
-    while (from < run.Stdout.size()) {
-        size_t end = run.Stdout.find('\n', from);
-        if (end == std::string::npos) end = run.Stdout.size();
-        const std::string line = run.Stdout.substr(from, end - from);
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos) values.emplace(line.substr(0, tab), line.substr(tab + 1));
-        from = end + 1;
-    }
-#else
-    (void)path;
-#endif
-    return values;
-}
-
-// Skips (or fails in CI) when the TagLib oracle was not built.
-#ifdef VELMORA_TAGLIB_INFO
-#define VELMORA_REQUIRE_TAGLIB() \
-    do {                         \
-    } while (0)
-#else
-#define VELMORA_REQUIRE_TAGLIB()                                                  \
-    do {                                                                         \
-        if (::velmora::test::RunningInCI()) FAIL() << "TagLib oracle not built"; \
-        GTEST_SKIP() << "TagLib oracle not built";                               \
-    } while (0)
-#endif
 
 // Files may not grow beyond `limit` bytes while it lives; writing further fails.
 class TFileSizeLimit {
