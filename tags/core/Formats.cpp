@@ -4,6 +4,8 @@
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
+#include "tags/wav/WAVBinding.h"
+#include "tags/wma/WMABinding.h"
 
 namespace velmora {
 
@@ -19,6 +21,8 @@ std::span<const TFormatBinding* const> BuiltInFormatBindings() {
         &APEv2Binding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
+        &WAVBinding(),
+        &WMABinding(),
     };
     return kBindings;
 }

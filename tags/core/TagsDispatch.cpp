@@ -181,6 +181,11 @@ int TTags::LoadFromBASS(uint32_t) {
     return result::kNoAudioLibrary;
 }
 
+void TTags::LoadNullTerminatedWAVRIFFINFOStrings(const TStringList& lines) {
+    const TFormatBinding* binding = FormatBinding(ttWAV);
+    if (binding != nullptr && binding->LoadFieldLines(*this, lines)) Loaded = true;
+}
+
 void TTags::LoadTags() {
     for (int i = kTagPriorityCount - 1; i >= 0; --i) {
         const TFormatBinding* binding = FormatBinding(TagLoadPriority[i]);

@@ -108,8 +108,9 @@ std::vector<std::string> AllFixtures() {
 }
 
 // Whether the file's type calls for an ID3v2 tag, which a save must then write.
+// A WAV file takes its title in LIST INFO; it gets an ID3v2 tag only where it has one.
 bool TakesID3v2(const std::string& name) {
-    for (const char* extension : {".mp3", ".wav", ".aiff"})
+    for (const char* extension : {".mp3", ".aiff"})
         if (name.ends_with(extension)) return true;
     return false;
 }
@@ -149,7 +150,8 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         // ID3v2 tag, the one it gained).
         const test::TPeerTags peerAfter = test::PeerTags(path);
         ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info.", "ape."};
+        // WMA attributes, title included, are the WMA tests' to check.
+        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info.", "ape.", "asf"};
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
         // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
         // won the merge, the APEv2 ones.
@@ -162,7 +164,7 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
                 const auto& after = peerAfter.Entries;
                 EXPECT_NE(std::find(after.begin(), after.end(), entry), after.end()) << entry.first;
             }
-        if (gainsID3v2) {
+        if (gainsID3v2 || tagBefore.Version != 0) {
             EXPECT_EQ(peerAfter.GetAll("id3v2.TIT2"), std::vector<std::string>{"x"});
         }
 

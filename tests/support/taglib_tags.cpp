@@ -7,7 +7,9 @@
 //   ape.<key>                                           an APEv2 tag's items (WavPack, Musepack, Monkey's
 //                                                       Audio, MP3), one line per value; binary items read
 //                                                       "binary:<size>", external links "external:<value>"
-//   info.length, info.sample_rate, info.channels        the audio properties (length in seconds)
+//   info.<ID>                                           a RIFF WAVE file's LIST INFO fields
+//   wav.id3v2.<FRAMEID>                                 the frames of its "id3 " chunk
+//   audio.length, audio.sample_rate, audio.channels     the audio properties (length in seconds)
 // Backslash, tab, CR and LF are escaped as \\ \t \r \n. Exit code 0 when the
 // file could be read (with or without tags), 1 otherwise.
 #include <iostream>
@@ -22,8 +24,10 @@
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpcfile.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 
 namespace {
@@ -98,9 +102,17 @@ int main(int argc, char** argv) {
     if (const TagLib::AudioProperties* audio = file.audioProperties()) {
         char length[32];
         std::snprintf(length, sizeof length, "%.3f", audio->lengthInMilliseconds() / 1000.0);
-        Emit("info.length", length);
-        Emit("info.sample_rate", TagLib::String::number(audio->sampleRate()));
-        Emit("info.channels", TagLib::String::number(audio->channels()));
+        Emit("audio.length", length);
+        Emit("audio.sample_rate", TagLib::String::number(audio->sampleRate()));
+        Emit("audio.channels", TagLib::String::number(audio->channels()));
+    }
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file.file())) {
+        if (wav->hasInfoTag())
+            for (const auto& [id, value] : wav->InfoTag()->fieldListMap())
+                Emit("info." + std::string(id.data(), id.size()), value);
+        if (wav->hasID3v2Tag())
+            for (const TagLib::ID3v2::Frame* frame : wav->ID3v2Tag()->frameList())
+                Emit("wav.id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
     }
     return 0;
 }
