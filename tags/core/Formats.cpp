@@ -1,10 +1,13 @@
 // The formats built into the library, in the container's fixed order.
+#include "tags/ape/APEv2Binding.h"
 #include "tags/core/FormatBinding.h"
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
 #include "tags/vorbis/flac/FlacBinding.h"
 #include "tags/vorbis/oggtag/OggBinding.h"
+#include "tags/wav/WAVBinding.h"
+#include "tags/wma/WMABinding.h"
 
 namespace velmora {
 
@@ -17,10 +20,13 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 
 std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
+        &APEv2Binding(),
         &FlacBinding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
         &OggBinding(),
+        &WAVBinding(),
+        &WMABinding(),
     };
     return kBindings;
 }

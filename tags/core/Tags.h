@@ -116,6 +116,9 @@ public:
     // lines (base64 picture structures) become pictures "Cover art N".
     void LoadNullTerminatedStrings(const std::u16string& tagType, const TStringList& tagList);
     void LoadTags();
+    // "ID=text" lines into the WAV object's INFO fields, which it then holds
+    // alone; the WAV object and the container count as loaded.
+    void LoadNullTerminatedWAVRIFFINFOStrings(const TStringList& lines);
 
     int SaveToFile(const std::string& fileName, TTagType tagType = ttAutomatic);
     int SaveToStream(TStream& stream, bool buffered, TTagType tagType);
