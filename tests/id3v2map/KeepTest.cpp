@@ -154,6 +154,8 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info.",       "ape.",
                                             "asf",        "vorbis.TITLE", "vorbis.title"};
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
+        // A FLAC file without comments gains them, with a vendor.
+        if (!peerBefore.Has("vorbis_vendor")) changed.push_back("vorbis_vendor");
         // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
         // won the merge, the APEv2 ones.
         if (hadAPEv2) changed.push_back("id3v1.");

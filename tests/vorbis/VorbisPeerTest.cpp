@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "tags/core/Tags.h"
+#include "tags/vorbis/flac/FlacTag.h"
+#include "tags/vorbis/oggtag/OpusTag.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vorbis/VorbisTestSupport.h"
 
@@ -216,11 +218,14 @@ TEST(VorbisPeer, ChangingOneFieldLeavesTheRestAsItWas) {
         const test::TPeerTags before = test::PeerTags(file);
         ASSERT_EQ(test::RunCommand({test::CliPath(), "set", file, "ALBUM=Only This Changed"}).Exit, 0);
         const test::TPeerTags after = test::PeerTags(file);
-        auto others = [](const test::TPeerTags& peer) {
+        // A file without comments gains them, with a vendor.
+        const bool hadVendor = before.Has("vorbis_vendor");
+        auto others = [hadVendor](const test::TPeerTags& peer) {
             std::vector<std::pair<std::string, std::string>> kept;
             for (const auto& entry : peer.Entries)
                 // The ID3v2 tag in front of a FLAC file is saved too, with the container's values.
                 if (entry.first.rfind("info.", 0) != 0 && entry.first.rfind("id3v2.", 0) != 0 &&
+                    (hadVendor || entry.first != "vorbis_vendor") &&
                     Utf8(AsciiUpperCase(Utf8ToUtf16(entry.first))) != "VORBIS.ALBUM")
                     kept.push_back(entry);
             return kept;
@@ -230,6 +235,49 @@ TEST(VorbisPeer, ChangingOneFieldLeavesTheRestAsItWas) {
         if (fixture.TagLibReadsIt) {
             EXPECT_EQ(test::TagLibTags(file).GetAll("picture"), test::TagLibTags(test::FixturePath(fixture.Name)).GetAll("picture"));
         }
+    }
+}
+
+TVorbisCommentList& CommentsOf(TTags& tags, const TFixture& fixture) {
+    const std::string format = fixture.MutagenFormat;
+    if (format == "FLAC" || format == "OggFLAC") return tags.Native<TFlacTag>();
+    return tags.Native<TOpusTag>();
+}
+
+TEST(VorbisPeer, AVendorSetByTheCallerReplacesTheFilesOwnWhichOtherwiseStands) {
+    VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen");
+    for (const TFixture& fixture : kFixtures) {
+        SCOPED_TRACE(fixture.Name);
+        TTempDir dir;
+        const std::string file = dir.CopyFixture(fixture.Name);
+        const std::string audio = test::AudioMd5(file);
+        {
+            TTags tags;
+            ASSERT_EQ(tags.LoadFromFile(file), 0);
+            TVorbisCommentList& comments = CommentsOf(tags, fixture);
+            EXPECT_EQ(Utf8(comments.GetVendor()), test::PeerTags(file).Get("vorbis_vendor"));
+            // Held, not set: a vendor taken over from elsewhere leaves the file's.
+            comments.VendorString = u"Taken over";
+            tags.SetText(u"ALBUM", u"Vendor Album");
+            ASSERT_EQ(tags.SaveToFile(file), 0);
+        }
+        // A file with no comment block yet takes the held vendor.
+        std::string original = test::PeerTags(test::FixturePath(fixture.Name)).Get("vorbis_vendor");
+        EXPECT_EQ(test::PeerTags(file).Get("vorbis_vendor"), original.empty() ? "Taken over" : original);
+        {
+            TTags tags;
+            ASSERT_EQ(tags.LoadFromFile(file), 0);
+            CommentsOf(tags, fixture).SetVendor(u"Velmora vendör");
+            ASSERT_EQ(tags.SaveToFile(file), 0);
+        }
+        const test::TPeerTags peer = test::PeerTags(file);
+        EXPECT_EQ(peer.Get("vorbis_vendor"), "Velmora vendör");
+        EXPECT_EQ(MutagenValues(peer, "ALBUM"), std::vector<std::string>{"Vendor Album"});
+        EXPECT_EQ(test::AudioMd5(file), audio);
+        TTags reloaded;
+        ASSERT_EQ(reloaded.LoadFromFile(file), 0);
+        EXPECT_EQ(Utf8(CommentsOf(reloaded, fixture).GetVendor()), "Velmora vendör");
+        EXPECT_FALSE(CommentsOf(reloaded, fixture).VendorSet());
     }
 }
 

@@ -203,4 +203,21 @@ void TVorbisCommentList::ReSetAlreadyParsedState() {
     for (auto& item : Frames) item->AlreadyParsed = false;
 }
 
+void TVorbisCommentList::SetVendor(const std::u16string& vendor) {
+    VendorString = vendor;
+    FVendorSet = !vendor.empty();
+}
+
+void TVorbisCommentList::ClearVendor() {
+    VendorString.clear();
+    FVendorSet = false;
+}
+
+std::u16string TVorbisCommentList::VendorToWrite(const std::u16string& fileVendor,
+                                                 const std::u16string& fallback) const {
+    if (FVendorSet) return VendorString;
+    if (!fileVendor.empty()) return fileVendor;
+    return VendorString.empty() ? fallback : VendorString;
+}
+
 }  // namespace velmora

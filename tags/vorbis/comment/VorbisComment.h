@@ -57,6 +57,16 @@ public:
     std::u16string VendorString;
     bool UpperCaseFieldNamesToWrite = true;
 
+    // A save keeps the vendor the file already has. One set here replaces it
+    // with the next save; an empty one gives the file's own back.
+    const std::u16string& GetVendor() const { return VendorString; }
+    void SetVendor(const std::u16string& vendor);
+    bool VendorSet() const { return FVendorSet; }
+    void ClearVendor();
+    // What a save writes: the vendor set here, else the file's, else the one
+    // held, else the format's fallback.
+    std::u16string VendorToWrite(const std::u16string& fileVendor, const std::u16string& fallback) const;
+
     int Count() const { return static_cast<int>(Frames.size()); }
     TVorbisComment* AddFrame(const std::u16string& name);
     int AddTextFrame(const std::u16string& name, const std::u16string& text);
@@ -76,6 +86,9 @@ public:
     void SetMultipleValues(const std::u16string& name, const TStringList& list);
     void RemoveEmptyFrames();
     void ReSetAlreadyParsedState();
+
+private:
+    bool FVendorSet = false;
 };
 
 }  // namespace velmora

@@ -231,20 +231,17 @@ int TFlacTag::Save(const std::string& fileName, TStream* stream) {
         if (!layout.Complete) return flacresult::kNotFlac;
         if (layout.Type == fstOggFlac && layout.Blocks.empty()) return flacresult::kOnlyStreamInfo;
 
-        // The file's vendor stands; an empty one becomes the held one, or the default.
         TVorbisCommentList inFile;
         if (const TFlacBlock* block = FirstBlock(layout, fbtVorbisComment)) {
             TByteReader reader(block->Body);
             ReadCommentBlock(reader, inFile, TCommentReader::Flac);
         }
-        std::u16string vendor = !inFile.VendorString.empty() ? inFile.VendorString
-                              : !VendorString.empty()       ? VendorString
-                                                            : std::u16string(kDefaultVendor);
-        const std::vector<uint8_t> comment = BuildCommentBlock(*this, vendor, true);
+        const std::vector<uint8_t> comment =
+            BuildCommentBlock(*this, VendorToWrite(inFile.VendorString, kDefaultVendor), true);
         if (comment.size() > kFlacMaxBlockLength) return flacresult::kTooLarge;
         for (const auto& picture : MetaBlocksCoverArts)
             if (picture->Data.size() > kFlacMaxBlockLength) return flacresult::kTooLarge;
-        const bool withComment = !Frames.empty();
+        const bool withComment = !Frames.empty() || VendorSet();
         if (Unchanged(layout, comment, withComment, *this)) {
             FExists = true;
             return flacresult::kSuccess;

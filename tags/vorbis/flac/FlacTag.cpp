@@ -20,7 +20,7 @@ TFlacTag::TFlacTag()
 
 void TFlacTag::Clear() {
     DeleteAllFrames();
-    VendorString.clear();
+    ClearVendor();
     MetaBlocksCoverArts.clear();
     aMetaBlockOther.clear();
     FileName.clear();

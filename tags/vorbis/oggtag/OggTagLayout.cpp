@@ -43,14 +43,11 @@ bool ReadCommentPacket(const std::vector<uint8_t>& packet, TOggFormat format, TV
 }
 
 std::vector<uint8_t> BuildCommentPacket(const TVorbisCommentList& list, TOggFormat format,
-                                        const std::u16string& vendor, const TCommentPacketTail& tail) {
+                                        const std::u16string& fileVendor, const TCommentPacketTail& tail) {
     size_t magicSize = 0;
     const uint8_t* magic = CommentMagic(format, magicSize);
     std::vector<uint8_t> packet(magic, magic + magicSize);
-    // The file's vendor stands; an empty one becomes the list's, or a placeholder.
-    std::u16string chosen = vendor.empty() ? list.VendorString : vendor;
-    if (chosen.empty()) chosen = u"Unknown vendor";
-    const std::vector<uint8_t> block = BuildCommentBlock(list, chosen, false);
+    const std::vector<uint8_t> block = BuildCommentBlock(list, list.VendorToWrite(fileVendor, u"Unknown vendor"), false);
     packet.insert(packet.end(), block.begin(), block.end());
     if (format == ofVorbis) packet.push_back(1);
     packet.insert(packet.end(), tail.Kept.begin(), tail.Kept.end());

@@ -34,8 +34,9 @@ struct TCommentPacketTail {
 // is not one or a length in it runs past its end (the items before stay).
 bool ReadCommentPacket(const std::vector<uint8_t>& packet, TOggFormat format, TVorbisCommentList& list,
                        TCommentPacketTail& tail);
-// The comment packet for the list, without padding.
+// The comment packet for the list, without padding; fileVendor is the vendor
+// of the packet it replaces.
 std::vector<uint8_t> BuildCommentPacket(const TVorbisCommentList& list, TOggFormat format,
-                                        const std::u16string& vendor, const TCommentPacketTail& tail);
+                                        const std::u16string& fileVendor, const TCommentPacketTail& tail);
 
 }  // namespace velmora

@@ -41,7 +41,7 @@ TOpusTag::TOpusTag()
 
 void TOpusTag::Clear() {
     DeleteAllFrames();
-    VendorString.clear();
+    ClearVendor();
     FileName.clear();
     Loaded = false;
     Format = ofUnknown;
