@@ -132,6 +132,32 @@ TEST(VorbisPeer, AudioAttributesAgreeWithPeers) {
     }
 }
 
+TEST(VorbisPeer, ShowReportsFormatAndStream) {
+    // Sample counts as the encoders were asked for (0.3 s at 44.1 and 48 kHz,
+    // 0.25 s at 48 kHz, 0.4 s at 22.05 kHz); Vorbis's nominal bit rate at -q 0.
+    const struct {
+        const char* Name;
+        const char* Expected;
+    } cases[] = {
+        {"flac-pictures.flac", R"("format":"afFLAC")"},
+        {"flac-pictures.flac", R"("samplerate":44100,"channels":2,"bits":16,"samples":13230})"},
+        {"flac-id3v2.flac", R"("samplerate":48000,"channels":1,"bits":24,"samples":12000})"},
+        {"flac-ogg.oga", R"("format":"afOggFLAC")"},
+        {"flac-ogg.oga", R"("samplerate":44100,"channels":2,"bits":16,"samples":13230})"},
+        {"vorbis-picture.ogg", R"("format":"afVorbis")"},
+        {"vorbis-picture.ogg", R"("bitrate":64,"samplerate":44100,"channels":2,"samples":13230})"},
+        {"opus-picture.opus", R"("format":"afOpus")"},
+        {"opus-picture.opus", R"("duration":0.3,"bitrate":56,"samplerate":48000,"channels":2,"samples":14400})"},
+        {"theora.ogv", R"("format":"afTheora")"},
+        {"theora.ogv", R"("samplerate":22050,"channels":1,"samples":8820})"},
+    };
+    for (const auto& c : cases) {
+        auto run = test::RunCommand({test::CliPath(), "show", "--json", test::FixturePath(c.Name)});
+        ASSERT_EQ(run.Exit, 0) << run.Stderr;
+        EXPECT_NE(run.Stdout.find(c.Expected), std::string::npos) << c.Name << ": " << run.Stdout;
+    }
+}
+
 // Reads what a peer sees of one field, in order.
 std::vector<std::string> MutagenValues(const test::TPeerTags& peer, const std::string& name) {
     std::vector<std::string> values;
