@@ -3,6 +3,7 @@
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
+#include "tags/mp4/MP4Binding.h"
 
 namespace velmora {
 
@@ -17,6 +18,7 @@ std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
         &ID3v1Binding(),
         &ID3v2Binding(),
+        &MP4Binding(),
     };
     return kBindings;
 }
