@@ -89,13 +89,24 @@ bool InPath(const std::string& program) {
     return false;
 }
 
+// The TagLib reader built with the tests, when TagLib was found.
+std::string TaglibPeer() {
+#ifdef VELMORA_TAGLIB_PEER
+    return VELMORA_TAGLIB_PEER;
+#else
+    return "";
+#endif
+}
+
 bool ToolAvailable(const std::string& tool) {
     // Asked once per process: each answer costs a program start.
     static std::mutex lock;
     static std::map<std::string, bool> known;
     std::lock_guard guard(lock);
     if (auto it = known.find(tool); it != known.end()) return it->second;
-    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0 : InPath(tool);
+    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0
+                   : tool == "taglib"  ? !TaglibPeer().empty()
+                                       : InPath(tool);
     known[tool] = available;
     return available;
 }
@@ -246,9 +257,12 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
     return false;
 }
 
-TPeerTags PeerTags(const std::string& path) {
+namespace {
+
+// "key<TAB>value" lines of a peer program.
+TPeerTags RunPeer(const std::vector<std::string>& argv) {
     TPeerTags tags;
-    TCommandResult run = RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
+    TCommandResult run = RunCommand(argv);
     tags.Ok = run.Exit == 0;
     tags.Error = run.Stderr;
     std::istringstream lines(run.Stdout);
@@ -260,6 +274,14 @@ TPeerTags PeerTags(const std::string& path) {
     }
     return tags;
 }
+
+}  // namespace
+
+TPeerTags PeerTags(const std::string& path) {
+    return RunPeer({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
+}
+
+TPeerTags TaglibTags(const std::string& path) { return RunPeer({TaglibPeer(), path}); }
 
 TPeerTags Id3libV1Tags(const std::string& path) {
     // id3v2 -l prints the trailer in fixed columns:

@@ -109,6 +109,10 @@ TPeerTags PeerTags(const std::string& path);
 // album, year, comment, track (absent for ID3v1.0), genre (the name).
 TPeerTags Id3libV1Tags(const std::string& path);
 
+// What TagLib reads (tests/peers/taglib_peer.cc documents the keys: its
+// property map, info.*, mp4.covr). The peer tool's name is "taglib".
+TPeerTags TaglibTags(const std::string& path);
+
 // ffprobe's tags: "format.<key>" for the container, "stream.<key>" for the
 // first audio stream (where Ogg and Opus keep their comments).
 TPeerTags FfprobeTags(const std::string& path);
