@@ -158,7 +158,7 @@ void TMP4Atom::Clear() {
     Datas.clear();
 }
 
-bool TMP4Atom::Delete() { return Parent != nullptr && Parent->DeleteAtom(IndexIn(Parent->Atoms, this)); }
+bool TMP4Atom::Delete() { return Parent != nullptr && Parent->DeleteAtomAt(IndexIn(Parent->Atoms, this)); }
 
 void TMP4Atom::Assign(const TMP4Atom& source) {
     Clear();
@@ -272,12 +272,13 @@ void TMP4Atom::Read(std::span<const uint8_t> bytes, int64_t base, const TMP4Atom
         } else if (child.Type == mp4atom::kName) {
             name.Data.assign(body.begin(), body.end());
         } else if (child.Type == mp4atom::kData) {
-            // A data atom shorter than its type and locale fields keeps what it has of them.
+            // A data atom shorter than its type and locale fields keeps what
+            // it has of them, and no value.
             TByteReader reader(body.data(), body.size());
             TMP4AtomData& data = *AddData();
             data.DataType = reader.Has(4) ? reader.U32BE() : 0;
             data.Reserved = reader.Has(4) ? reader.U32BE() : 0;
-            if (values) data.Data = reader.Bytes(reader.Left());
+            if (values && body.size() >= 8) data.Data = reader.Bytes(reader.Left());
         }
     }
 }
