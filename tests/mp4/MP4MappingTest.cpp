@@ -197,7 +197,8 @@ TEST_F(MP4Mapping, UntouchedItemsKeepTheirBytesAndPlaces) {
     std::vector<TBytes> after = AtomBytes(Tag);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        if (Tag.Atoms[i]->ID != FourCC("\xA9" "nam")) EXPECT_EQ(after[i], before[i]) << i;
+        if (Tag.Atoms[i]->ID == FourCC("\xA9" "nam")) continue;
+        EXPECT_EQ(after[i], before[i]) << i;
     }
     EXPECT_EQ(Tag.GetText("\xA9" "nam"), u"Changed");
     EXPECT_EQ(Tag.XtraBytes(), xtraBefore);
