@@ -62,6 +62,7 @@ std::optional<TMP4AtomHeader> DecodeAtomHeader(std::span<const uint8_t> bytes, i
         header.Size = static_cast<int64_t>(size64);
     } else if (size32 == 0) {
         header.Size = room;
+        header.ToEnd = true;
     } else {
         if (size32 < 8 || size32 > room) throw EMP4Corrupted(header.Type);
         header.Size = size32;

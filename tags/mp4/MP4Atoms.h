@@ -37,6 +37,7 @@ struct TMP4AtomHeader {
     int64_t Size = 0;      // of the whole atom, header included
     uint32_t HeaderSize = 8;
     TFourCC Type = 0;
+    bool ToEnd = false;  // its size field is 0: it reaches the end of what encloses it
 
     int64_t BodyStart() const { return Position + HeaderSize; }
     int64_t BodySize() const { return Size - HeaderSize; }

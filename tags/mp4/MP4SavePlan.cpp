@@ -33,6 +33,18 @@ struct TOldMoov {
     std::optional<TUdtaLayout> Udta;
 
     std::span<const uint8_t> Of(const TMP4AtomHeader& atom) const { return AtomBytes(Bytes, Atom.Position, atom); }
+    // Appends a child as it is; one sized "to the end of its parent" gets its
+    // size written out, since more may follow it in the new parent.
+    void AppendChild(std::vector<uint8_t>& out, const TMP4AtomHeader& child) const {
+        if (!child.ToEnd) {
+            const auto bytes = Of(child);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return;
+        }
+        const auto body = AtomBody(Bytes, Atom.Position, child);
+        PutAtomHeader(out, child.Type, body.size() + AtomHeaderSizeFor(body.size()));
+        out.insert(out.end(), body.begin(), body.end());
+    }
     // The bytes after a container's last child (QuickTime ends some lists with zeros).
     std::span<const uint8_t> Tail(const TMP4AtomHeader& parent, const std::vector<TMP4AtomHeader>& children,
                                   int64_t childrenStart) const {
@@ -72,7 +84,7 @@ std::vector<uint8_t> BuildMeta(const TOldMoov* old, const TNewTag& tag, uint64_t
     if (meta != nullptr) {
         for (const TMP4AtomHeader& child : meta->Children) {
             if (child.Type == mp4atom::kIlst && !ilstWritten) writeIlst();
-            else if (child.Type != mp4atom::kIlst && !IsPaddingAtom(child.Type)) Append(body, old->Of(child));
+            else if (child.Type != mp4atom::kIlst && !IsPaddingAtom(child.Type)) old->AppendChild(body, child);
         }
     }
     if (!ilstWritten) writeIlst();
@@ -86,7 +98,7 @@ std::vector<uint8_t> BuildUdta(const TOldMoov* old, const TNewTag& tag, uint64_t
     bool metaWritten = false, xtraWritten = false;
     auto writeXtra = [&] {
         if (!tag.Xtra.empty()) Append(body, tag.Xtra);
-        else if (tag.KeepOldXtra && udta && udta->Xtra) Append(body, old->Of(*udta->Xtra));
+        else if (tag.KeepOldXtra && udta && udta->Xtra) old->AppendChild(body, *udta->Xtra);
         xtraWritten = true;
     };
     if (udta != nullptr) {
@@ -97,7 +109,7 @@ std::vector<uint8_t> BuildUdta(const TOldMoov* old, const TNewTag& tag, uint64_t
             } else if (child.Type == mp4atom::kXtra) {
                 if (!xtraWritten) writeXtra();
             } else if (!IsPaddingAtom(child.Type)) {
-                Append(body, old->Of(child));
+                old->AppendChild(body, child);
             }
         }
     }
@@ -116,7 +128,7 @@ std::vector<uint8_t> BuildMoov(const TOldMoov* old, const TNewTag& tag, uint64_t
                 Append(body, BuildUdta(old, tag, padding));
                 udtaWritten = true;
             } else if (!IsPaddingAtom(child.Type)) {
-                Append(body, old->Of(child));
+                old->AppendChild(body, child);
             }
         }
     }
@@ -239,8 +251,22 @@ TMP4SavePlan PlanMP4Save(TStream& source, const TMP4Tag& tag, bool keepPadding) 
             return plan;
         }
 
-        // The region: the old "moov" with the padding atoms right before and after it.
-        plan.RegionStart = plan.RegionEnd = plan.SourceSize;
+        // The region: the old "moov" with the padding atoms right before and
+        // after it; without one, the end of the file (where a few stray bytes
+        // behind the last atom would spoil the new "moov"'s place).
+        plan.RegionStart = topLevel.empty() ? 0 : topLevel.back().End();
+        plan.RegionEnd = plan.SourceSize;
+        if (moov == topLevel.end() && !topLevel.empty() && topLevel.back().ToEnd) {
+            // A last atom sized "to the end of the file" would take in a "moov" put behind it.
+            const TMP4AtomHeader& last = topLevel.back();
+            if (last.Size > 0xFFFFFFFF) {
+                plan.Error = mp4result::kUnsupportedLayout;
+                return plan;
+            }
+            std::vector<uint8_t> size;
+            PutU32BE(size, static_cast<uint32_t>(last.Size));
+            plan.Patches.push_back({last.Position, std::move(size)});
+        }
         if (moov != topLevel.end()) {
             auto first = moov, last = moov;
             while (first != topLevel.begin() && IsPaddingAtom((first - 1)->Type)) --first;

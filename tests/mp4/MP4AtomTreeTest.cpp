@@ -204,6 +204,13 @@ TEST(MP4AtomTree, NewMoovForFilesAndStreamsWithoutOne) {
     EXPECT_EQ(Find(saved, {"moov"}).Position, static_cast<int64_t>(noMoov.size()));
     EXPECT_EQ(TextOf(saved), u"Fresh");
 
+    // A last atom sized "to the end of the file" gets its size, or it would take in the moov.
+    TBytes toEnd = noMoov;
+    std::fill(toEnd.end() - 18, toEnd.end() - 14, 0);
+    const TBytes behind = Saved(toEnd, tag);
+    EXPECT_EQ(TBytes(behind.begin(), behind.begin() + static_cast<long>(noMoov.size())), noMoov);
+    EXPECT_EQ(TextOf(behind), u"Fresh");
+
     const TBytes fromNothing = Saved({}, tag);
     EXPECT_EQ(TBytes(fromNothing.begin(), fromNothing.begin() + 8), Join({U32(8), Bytes("ftyp")}));
     EXPECT_EQ(TextOf(fromNothing), u"Fresh");
