@@ -39,6 +39,15 @@ int IndexIn(const TList& list, const TItem* item) {
 
 }  // namespace
 
+std::u16string JoinTexts(const TStringList& texts, const std::u16string& separator) {
+    std::u16string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += texts[i];
+    }
+    return joined;
+}
+
 // TMP4AtomData
 
 int TMP4AtomData::Index() const { return Parent ? IndexIn(Parent->Datas, this) : -1; }

@@ -28,6 +28,9 @@ constexpr uint32_t kInteger = 21;  // big-endian signed
 constexpr uint32_t kBMP = 27;
 }  // namespace mp4type
 
+// The texts joined with a separator between them.
+std::u16string JoinTexts(const TStringList& texts, const std::u16string& separator);
+
 // One "data" atom: type indicator, locale and value.
 class TMP4AtomData {
 public:

@@ -1,5 +1,6 @@
 // Reading TMP4Tag: the media attributes, then moov/udta/meta/ilst and udta/Xtra.
 #include <memory>
+#include <optional>
 
 #include "tags/core/ByteReader.h"
 #include "tags/mp4/MP4Reader.h"
@@ -59,23 +60,38 @@ int TMP4Tag::LoadFromStream(TStream& stream, bool) {
         FFileSize = reader.Size();
 
         const std::vector<TMP4AtomHeader> topLevel = TopLevelAtoms(reader);
+        std::optional<TMP4AtomHeader> udta;
+        // One walk through each "moov": the movie header and the tag of the
+        // first, the tracks of all. A damaged track costs only its values.
+        for (const TMP4AtomHeader& moov : topLevel) {
+            if (moov.Type != mp4atom::kMoov) continue;
+            const bool first = FAtommoov.Position < 0;
+            if (first) FAtommoov = {moov.Position, moov.Size};
+            // Header by header, so that each child is handled while its bytes are at hand.
+            for (auto child = reader.Header(moov.BodyStart(), moov.End(), moov.End()); child;
+                 child = reader.Header(child->End(), moov.End(), moov.End())) {
+                if (first && child->Type == mp4atom::kMvhd && FMedia.Playtime == 0) {
+                    try {
+                        FMedia.Playtime = MovieHeaderPlaytime(reader, *child);
+                    } catch (const std::exception&) {
+                    }
+                } else if (ParseMediaAttributes && child->Type == mp4atom::kTrak) {
+                    try {
+                        ReadTrackAttributes(reader, *child, FMedia);
+                    } catch (const std::exception&) {
+                    }
+                } else if (first && child->Type == mp4atom::kUdta && !udta) {
+                    udta = *child;
+                }
+            }
+        }
         for (const TMP4AtomHeader& atom : topLevel)
             if (atom.Type == mp4atom::kMdat) {
                 FAtommdat = {atom.Position, atom.Size};
+                FMedia.BitRate = BitRateOf(atom.Size, FMedia.Playtime);
                 break;
             }
-        FMedia = ReadMediaAttributes(reader, topLevel, ParseMediaAttributes);
-
-        const TMP4AtomHeader* moov = nullptr;
-        for (const TMP4AtomHeader& atom : topLevel)
-            if (atom.Type == mp4atom::kMoov) {
-                moov = &atom;
-                break;
-            }
-        if (moov == nullptr) return mp4result::kNoTag;
-        FAtommoov = {moov->Position, moov->Size};
-        const auto udta = reader.Child(*moov, mp4atom::kUdta);
-        if (!udta) return mp4result::kNoTag;
+        if (FAtommoov.Position < 0 || !udta) return mp4result::kNoTag;
         FAtomudta = {udta->Position, udta->Size};
 
         // The whole of udta: the tag's bytes, pictures included.

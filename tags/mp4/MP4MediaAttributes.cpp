@@ -17,10 +17,10 @@ TByteReader Body(TMP4Reader& reader, const TMP4AtomHeader& atom, size_t count) {
     return TByteReader(bytes.data(), bytes.size());
 }
 
-double PlaytimeOf(TMP4Reader& reader, const TMP4AtomHeader& moov) {
-    auto mvhd = reader.Child(moov, mp4atom::kMvhd);
-    if (!mvhd) return 0;
-    TByteReader body = Body(reader, *mvhd, 32);
+}  // namespace
+
+double MovieHeaderPlaytime(TMP4Reader& reader, const TMP4AtomHeader& mvhd) {
+    TByteReader body = Body(reader, mvhd, 32);
     const uint8_t version = body.U8();
     body.Skip(3);
     uint32_t timeScale = 0;
@@ -36,6 +36,8 @@ double PlaytimeOf(TMP4Reader& reader, const TMP4AtomHeader& moov) {
     }
     return timeScale == 0 || duration == 0 ? 0 : static_cast<double>(duration) / timeScale;
 }
+
+namespace {
 
 void ReadTrackSize(TMP4Reader& reader, const TMP4AtomHeader& tkhd, TMP4MediaAttributes& media) {
     TByteReader body = Body(reader, tkhd, 96);
@@ -78,7 +80,9 @@ void ReadAudioEntry(TMP4Reader& reader, const TMP4AtomHeader& stsd, TMP4MediaAtt
     media.AudioSampleRate = sampleRate;
 }
 
-void ReadTrack(TMP4Reader& reader, const TMP4AtomHeader& trak, TMP4MediaAttributes& media) {
+}  // namespace
+
+void ReadTrackAttributes(TMP4Reader& reader, const TMP4AtomHeader& trak, TMP4MediaAttributes& media) {
     if (auto tkhd = reader.Child(trak, mp4atom::kTkhd)) ReadTrackSize(reader, *tkhd, media);
     std::optional<TMP4AtomHeader> atom = trak;
     for (TFourCC type : {mp4atom::kMdia, mp4atom::kMinf, mp4atom::kStbl, mp4atom::kStsd}) {
@@ -88,36 +92,10 @@ void ReadTrack(TMP4Reader& reader, const TMP4AtomHeader& trak, TMP4MediaAttribut
     ReadAudioEntry(reader, *atom, media);
 }
 
-}  // namespace
-
-TMP4MediaAttributes ReadMediaAttributes(TMP4Reader& reader, const std::vector<TMP4AtomHeader>& topLevel,
-                                        bool tracks) {
-    TMP4MediaAttributes media;
-    const TMP4AtomHeader* moov = nullptr;
-    const TMP4AtomHeader* mdat = nullptr;
-    for (const TMP4AtomHeader& atom : topLevel) {
-        if (atom.Type == mp4atom::kMoov && moov == nullptr) moov = &atom;
-        if (atom.Type == mp4atom::kMdat && mdat == nullptr) mdat = &atom;
-    }
-    // A damaged atom costs the values it would have given, never the tag.
-    try {
-        if (moov != nullptr) media.Playtime = PlaytimeOf(reader, *moov);
-    } catch (const std::exception&) {
-    }
-    if (media.Playtime > 0 && mdat != nullptr) {
-        const double kbits = std::floor(static_cast<double>(mdat->Size) / media.Playtime / 125 + 0.5);
-        media.BitRate = static_cast<uint32_t>(std::min(kbits, 4294967295.0));
-    }
-    if (!tracks) return media;
-    for (const TMP4AtomHeader& atom : topLevel) {
-        if (atom.Type != mp4atom::kMoov) continue;
-        try {
-            for (const TMP4AtomHeader& trak : reader.Children(atom.BodyStart(), atom.End()))
-                if (trak.Type == mp4atom::kTrak) ReadTrack(reader, trak, media);
-        } catch (const std::exception&) {
-        }
-    }
-    return media;
+uint32_t BitRateOf(int64_t mediaSize, double playtime) {
+    if (playtime <= 0) return 0;
+    const double kbits = std::floor(static_cast<double>(mediaSize) / playtime / 125 + 0.5);
+    return static_cast<uint32_t>(std::min(kbits, 4294967295.0));
 }
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "tags/mp4/MP4Atoms.h"
 #include "tags/mp4/MP4Reader.h"
@@ -28,10 +27,12 @@ struct TMP4MediaAttributes {
     TMP4AudioFormat AudioFormat = mp4afUnknown;
 };
 
-// Play time and bit rate from the first "moov" and the first "mdat"; with
-// `tracks`, the audio and video properties of every track of every "moov"
-// (the last audio track wins). Damaged atoms leave what they would give at 0.
-TMP4MediaAttributes ReadMediaAttributes(TMP4Reader& reader, const std::vector<TMP4AtomHeader>& topLevel,
-                                        bool tracks);
+// The play time that a movie header gives (0 when it has no time scale or duration).
+double MovieHeaderPlaytime(TMP4Reader& reader, const TMP4AtomHeader& mvhd);
+// The audio and video properties of a track: its picture size, when at least
+// the one held, and its audio format, channels, bits and sample rate.
+void ReadTrackAttributes(TMP4Reader& reader, const TMP4AtomHeader& trak, TMP4MediaAttributes& media);
+// kbit/s of `mediaSize` bytes over the play time (0 without one).
+uint32_t BitRateOf(int64_t mediaSize, double playtime);
 
 }  // namespace velmora

@@ -126,9 +126,8 @@ private:
         // Windows keeps some names in its Xtra atom: a field that is there stays the one written.
         const TMP4XtraName* xtra = MP4XtraNameOf(name);
         if (xtra && FTag.FindAtomXtra(xtra->Field) && !FTag.FindAtomCommon(kFreeformCode, name, kITunesMean)) {
-            std::u16string joined;
-            for (const auto& value : values) joined += (joined.empty() ? u"" : u";") + value;
-            if (FTag.SetCommonXtra(name, xtra->Kind == TMP4XtraValueKind::MultipleTexts ? joined : first)) return;
+            const bool several = xtra->Kind == TMP4XtraValueKind::MultipleTexts;
+            if (FTag.SetCommonXtra(name, several ? JoinTexts(values, u";") : first)) return;
         }
         WriteFreeform(name, values);
     }

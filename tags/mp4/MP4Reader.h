@@ -33,11 +33,14 @@ public:
     std::optional<TMP4AtomHeader> TopLevelHeader(int64_t position);
     // The children of [begin, end) inside an atom whose bytes may be read ahead.
     std::vector<TMP4AtomHeader> Children(int64_t begin, int64_t end);
-    // The first child of that type, if any.
+    // The first child of that type, if any; the children after it are not read.
     std::optional<TMP4AtomHeader> Child(const TMP4AtomHeader& parent, TFourCC type, int64_t bodyOffset = 0);
 
 private:
     static constexpr int64_t kWindow = 1024;
+
+    // Up to `count` bytes at `position` into `out`; how many there were.
+    size_t ReadAt(int64_t position, uint8_t* out, size_t count);
 
     TStream& FStream;
     int64_t FSize;

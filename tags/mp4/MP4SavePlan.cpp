@@ -73,8 +73,8 @@ void AppendFree(std::vector<uint8_t>& out, uint64_t size) {
 std::vector<uint8_t> BuildMeta(const TOldMoov* old, const TNewTag& tag, uint64_t padding) {
     const TMetaLayout* meta = old && old->Udta && old->Udta->Meta ? &*old->Udta->Meta : nullptr;
     std::vector<uint8_t> body;
-    if (meta == nullptr || meta->FullAtom) body.insert(body.end(), {tag.Version, 0, 0, 0});
-    if (meta == nullptr || !meta->Hdlr) Append(body, kHandler);
+    if (meta == nullptr || meta->FullAtom) PutU32BE(body, static_cast<uint32_t>(tag.Version) << 24);  // flags 0
+    if (meta == nullptr || !meta->Hdlr) body.insert(body.end(), std::begin(kHandler), std::end(kHandler));
     bool ilstWritten = false;
     auto writeIlst = [&] {
         Append(body, tag.Ilst);

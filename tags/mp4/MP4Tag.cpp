@@ -183,9 +183,7 @@ void TMP4Tag::SetMultipleValuesMultipleAtoms(TMP4Code code, const TStringList& l
 
 void TMP4Tag::SetMultipleValuesCommaSeparated(TMP4Code code, const TStringList& list) {
     DeleteAllAtoms(code);
-    std::u16string joined;
-    for (const auto& value : list) joined += (joined.empty() ? u"" : u", ") + value;
-    AddAtom(code)->SetText(joined);
+    AddAtom(code)->SetText(JoinTexts(list, u", "));
 }
 
 TMP4Atom* TMP4Tag::FindAtomCommon(TMP4Code code, const std::u16string& itemName,

@@ -7,6 +7,7 @@
 #include "tags/core/ByteReader.h"
 #include "tags/core/Text.h"
 #include "tags/mp4/MP4Atoms.h"
+#include "tags/mp4/MP4Items.h"
 
 namespace velmora {
 
@@ -184,9 +185,9 @@ TMP4XtraProperty* TMP4Xtra::AddProperty() {
 std::u16string TMP4Xtra::GetText(bool multipleValues) const {
     if (Properties.size() == 1) return Properties.front()->GetText();
     if (Properties.empty() || !multipleValues) return {};
-    std::u16string text;
-    for (const auto& property : Properties) text += (text.empty() ? u"" : u";") + property->GetText();
-    return text;
+    TStringList texts;
+    for (const auto& property : Properties) texts.push_back(property->GetText());
+    return JoinTexts(texts, u";");
 }
 
 void TMP4Xtra::SetText(const std::u16string& value, bool multipleValues) {
