@@ -116,40 +116,29 @@ void TMP4Tag::ReSetAlreadyParsedState() {
     for (const auto& xtra : Xtras) xtra->ReSetAlreadyParsedState();
 }
 
-std::u16string TMP4Tag::GetText(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetText() : std::u16string();
+namespace {
+
+// A getter of the first item with the code; the value's zero without one.
+template <class TValue>
+TValue FromAtom(const TMP4Atom* atom, TValue (TMP4Atom::*getter)() const) {
+    return atom != nullptr ? (atom->*getter)() : TValue{};
 }
+
+}  // namespace
+
+std::u16string TMP4Tag::GetText(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetText); }
 
 bool TMP4Tag::GetInteger(TMP4Code code, uint64_t& value) const {
     const TMP4Atom* atom = FindAtom(code);
     return atom != nullptr && atom->GetInteger(value);
 }
 
-uint8_t TMP4Tag::GetInteger8(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetInteger8() : 0;
-}
-uint16_t TMP4Tag::GetInteger16(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetInteger16() : 0;
-}
-uint32_t TMP4Tag::GetInteger32(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetInteger32() : 0;
-}
-uint64_t TMP4Tag::GetInteger48(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetInteger48() : 0;
-}
-uint64_t TMP4Tag::GetInteger64(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom ? atom->GetInteger64() : 0;
-}
-bool TMP4Tag::GetBool(TMP4Code code) const {
-    const TMP4Atom* atom = FindAtom(code);
-    return atom != nullptr && atom->GetBool();
-}
+uint8_t TMP4Tag::GetInteger8(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetInteger8); }
+uint16_t TMP4Tag::GetInteger16(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetInteger16); }
+uint32_t TMP4Tag::GetInteger32(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetInteger32); }
+uint64_t TMP4Tag::GetInteger48(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetInteger48); }
+uint64_t TMP4Tag::GetInteger64(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetInteger64); }
+bool TMP4Tag::GetBool(TMP4Code code) const { return FromAtom(FindAtom(code), &TMP4Atom::GetBool); }
 bool TMP4Tag::GetList(TMP4Code code, TStringList& list) const {
     list.clear();
     const TMP4Atom* atom = FindAtom(code);

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "tags/core/Tags.h"
@@ -21,8 +19,7 @@ namespace {
 using namespace test;
 
 std::vector<std::string> Describe(const TTags& tags) {
-    std::vector<std::string> lines;
-    for (const auto& item : tags.Tags) lines.push_back(Utf16ToUtf8(item->Name) + "=" + Utf16ToUtf8(item->Value));
+    std::vector<std::string> lines = ItemLines(tags);
     for (const auto& picture : tags.CoverArts)
         lines.push_back(Utf16ToUtf8(picture->Name) + ": " + Utf16ToUtf8(picture->MIMEType) + " " +
                         std::to_string(picture->Stream.GetSize()));
@@ -321,26 +318,6 @@ TEST(MP4Files, TruncatedAndCorruptedFilesAreNeverWritten) {
         }
     }
 }
-
-// Limits the size of files this process may write; writes past it fail.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        ::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    sighandler_t FOldHandler;
-};
 
 TEST(MP4Files, AFailedRewriteLeavesTheFileAsItWas) {
     TTempDir dir;

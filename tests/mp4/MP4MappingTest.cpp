@@ -11,12 +11,6 @@ namespace {
 
 using namespace test;
 
-std::vector<std::string> Items(const TTags& tags) {
-    std::vector<std::string> lines;
-    for (const auto& item : tags.Tags) lines.push_back(Utf16ToUtf8(item->Name) + "=" + Utf16ToUtf8(item->Value));
-    return lines;
-}
-
 // The bytes of every item atom, as the tag would write them.
 std::vector<TBytes> AtomBytes(const TMP4Tag& tag) {
     std::vector<TBytes> atoms;
@@ -69,7 +63,7 @@ TEST_F(MP4Mapping, LoadGivesUniversalNames) {
     Tags.Add(u"TITLE")->Value = u"from another format";
     Tags.Add(u"TRACK")->Value = u"9";
     LoadMP4Tags(Tags);
-    EXPECT_EQ(Items(Tags), (std::vector<std::string>{
+    EXPECT_EQ(ItemLines(Tags), (std::vector<std::string>{
                                "TITLE=Title", "ARTIST=One", "ARTIST=Two", "RELEASEDATE=2017", "PARTOFCOMPILATION=1",
                                "ITUNESALBUMID=12345", "RATING=80", "TIPL=producer=A\r\nmix=B\r\n", "MOOD=calm",
                                "MOOD=warm", "ITUNESCOUNTRYID=143462", "GENRE=Jazz", "MEDIA=Audiobook", "TRACKNUMBER=3", "TOTALTRACKS=12",
@@ -83,7 +77,7 @@ TEST_F(MP4Mapping, OnlyParseCoverArtsLoadsPicturesAndFreeformItems) {
     AddValue(Tag, "covr", mp4type::kPNG, {0x89, 'P', 'N', 'G'});
     Tags.OnlyParseCoverArts = true;
     LoadMP4Tags(Tags);
-    EXPECT_EQ(Items(Tags), std::vector<std::string>{"MOOD=calm"});
+    EXPECT_EQ(ItemLines(Tags), std::vector<std::string>{"MOOD=calm"});
     EXPECT_EQ(Tags.CoverArtCount(), 1);
 }
 
@@ -169,7 +163,7 @@ TEST_F(MP4Mapping, RoundTrips) {
         PrepareMP4Tag(tags);
         TTags loaded;
         LoadMP4TagInto(loaded, tags.Native<TMP4Tag>());
-        EXPECT_EQ(Items(loaded), c.Loaded);
+        EXPECT_EQ(ItemLines(loaded), c.Loaded);
     }
 }
 
@@ -274,7 +268,7 @@ TEST_F(MP4Mapping, XtraFieldsLoadAndStayWhereTheyAre) {
     Tag.SetTextXtra(u"WM/Producer", u"P", false);
     Tag.SetTextXtra(u"WM/Mood", u"", false);
     LoadMP4Tags(Tags);
-    EXPECT_EQ(Items(Tags), (std::vector<std::string>{"SharedUserRating=128", "Category=A;B", "Producer=P"}));
+    EXPECT_EQ(ItemLines(Tags), (std::vector<std::string>{"SharedUserRating=128", "Category=A;B", "Producer=P"}));
 
     Tags.SetText(u"Producer", u"Q");
     Tags.Add(u"Mood")->Value = u"calm";

@@ -128,6 +128,12 @@ std::vector<TBytes> ChunkBytes(const TBytes& file, size_t count) {
     return chunks;
 }
 
+std::vector<std::string> ItemLines(const TTags& tags) {
+    std::vector<std::string> lines;
+    for (const auto& item : tags.Tags) lines.push_back(Utf16ToUtf8(item->Name) + "=" + Utf16ToUtf8(item->Value));
+    return lines;
+}
+
 TPeerTags AtomicParsleyTags(const std::string& path) {
     TPeerTags tags;
     TCommandResult run = RunCommand({"AtomicParsley", path, "-t"});

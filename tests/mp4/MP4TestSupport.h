@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/Tags.h"
 #include "tags/mp4/MP4Atoms.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,6 +49,9 @@ TMP4AtomHeader Find(const TBytes& file, const std::vector<const char*>& path);
 std::vector<uint64_t> ChunkOffsets(const TBytes& file);
 // The `count` bytes at each chunk offset: what the offsets point at.
 std::vector<TBytes> ChunkBytes(const TBytes& file, size_t count = 16);
+
+// "NAME=value" for each item of the container, in order.
+std::vector<std::string> ItemLines(const TTags& tags);
 
 // AtomicParsley -t: "©nam", "trkn" ("3 of 12"), "----:mean:name" per value;
 // "covr" ("2 pieces of artwork").

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,6 +278,23 @@ TPeerTags RunPeer(const std::vector<std::string>& argv) {
 }
 
 }  // namespace
+
+TFileSizeLimit::TFileSizeLimit(uint64_t limit) {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    FOldLimit = current.rlim_cur;
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = FOldLimit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    ::signal(SIGXFSZ, FOldHandler);
+}
 
 TPeerTags PeerTags(const std::string& path) {
     return RunPeer({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
