@@ -191,13 +191,13 @@ TEST(MP4Files, WhatTheToolWritesPeersReadBack) {
         EXPECT_EQ(mutagen.GetAll("mp4.covr").back(), "cover:207");
         EXPECT_EQ(Without(mutagen, mutagenKeys), Without(before, mutagenKeys));
 
-        const TPeerTags taglib = TaglibTags(file);
+        const TPeerTags taglib = TagLibTags(file);
         ASSERT_TRUE(taglib.Ok) << taglib.Error;
         for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"TITLE", "Tïtle ✓ 日本"}, {"ARTIST", "New Artist"}, {"ALBUM", "New Album"},
-                 {"ALBUMARTIST", "New Album Artist"}, {"COMPOSER", "New Composer"}, {"COMMENT", "New comment"},
-                 {"GENRE", "Jazz"}, {"DATE", "2024"}, {"TRACKNUMBER", "3/12"}, {"DISCNUMBER", "1/2"},
-                 {"MOOD", "calm"}})
+                 {"prop.TITLE", "Tïtle ✓ 日本"}, {"prop.ARTIST", "New Artist"}, {"prop.ALBUM", "New Album"},
+                 {"prop.ALBUMARTIST", "New Album Artist"}, {"prop.COMPOSER", "New Composer"},
+                 {"prop.COMMENT", "New comment"}, {"prop.GENRE", "Jazz"}, {"prop.DATE", "2024"},
+                 {"prop.TRACKNUMBER", "3/12"}, {"prop.DISCNUMBER", "1/2"}, {"prop.MOOD", "calm"}})
             EXPECT_EQ(taglib.Get(key), value) << key;
         EXPECT_EQ(taglib.GetAll("mp4.covr").size(), coversBefore + 1);
         EXPECT_EQ(taglib.GetAll("mp4.covr").back(), "format=13 size=207");
