@@ -146,7 +146,7 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         // ID3v2 tag, the one it gained).
         const test::TPeerTags peerAfter = test::PeerTags(path);
         ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info."};
+        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info."};  // ©nam
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
         EXPECT_EQ(PeerEntriesBut(peerAfter, changed), PeerEntriesBut(peerBefore, changed));
         if (TakesID3v2(name)) {
