@@ -61,17 +61,6 @@ std::optional<TMP4AtomHeader> TMP4Reader::Header(int64_t position, int64_t limit
 
 std::optional<TMP4AtomHeader> TMP4Reader::TopLevelHeader(int64_t position) { return Header(position, FSize, 0); }
 
-std::vector<TMP4AtomHeader> TMP4Reader::Children(int64_t begin, int64_t end) {
-    std::vector<TMP4AtomHeader> children;
-    for (int64_t at = begin; at < end;) {
-        auto header = Header(at, end, end);
-        if (!header) break;
-        children.push_back(*header);
-        at = header->End();
-    }
-    return children;
-}
-
 std::optional<TMP4AtomHeader> TMP4Reader::Child(const TMP4AtomHeader& parent, TFourCC type, int64_t bodyOffset) {
     for (int64_t at = parent.BodyStart() + bodyOffset; at < parent.End();) {
         auto header = Header(at, parent.End(), parent.End());

@@ -31,8 +31,6 @@ public:
     std::optional<TMP4AtomHeader> Header(int64_t position, int64_t limit, int64_t readAheadEnd);
     // Top-level atoms: only their headers are read.
     std::optional<TMP4AtomHeader> TopLevelHeader(int64_t position);
-    // The children of [begin, end) inside an atom whose bytes may be read ahead.
-    std::vector<TMP4AtomHeader> Children(int64_t begin, int64_t end);
     // The first child of that type, if any; the children after it are not read.
     std::optional<TMP4AtomHeader> Child(const TMP4AtomHeader& parent, TFourCC type, int64_t bodyOffset = 0);
 
