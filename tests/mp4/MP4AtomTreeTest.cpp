@@ -421,6 +421,18 @@ TEST(MP4AtomTree, DamagedXtraIsKeptAsItIs) {
     const TBytes saved = Saved(file, tag);
     const TMP4AtomHeader kept = Find(saved, {"moov", "udta", "Xtra"});
     EXPECT_EQ(TBytes(saved.begin() + kept.Position, saved.begin() + kept.End()), xtra);
+
+    // So is one that was not read at all.
+    TMP4Layout readable;
+    readable.ExtraUdta = Atom("Xtra", Join({U32(24), U32(4), Bytes("WM/X"), U32(1), U32(8), {0, 8, 'a', 0}}));
+    const TBytes other = MakeMP4(readable);
+    TMP4Tag unread;
+    unread.ParseXtra = false;
+    Load(unread, other);
+    unread.SetText(kCmt, std::u16string(300, u'x'));
+    const TBytes written = Saved(other, unread);
+    const TMP4AtomHeader same = Find(written, {"moov", "udta", "Xtra"});
+    EXPECT_EQ(TBytes(written.begin() + same.Position, written.begin() + same.End()), readable.ExtraUdta);
 }
 
 }  // namespace

@@ -335,6 +335,11 @@ TEST(MP4Files, AFailedRewriteLeavesTheFileAsItWas) {
     EXPECT_EQ(ReadFileBytes(file), before);
     // and no temporary file is left beside it
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+
+    // A read-only file is refused, with no callback that allows it.
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(tags.SaveToFile(file), result::kCannotOpen);
+    EXPECT_EQ(ReadFileBytes(file), before);
 }
 
 }  // namespace

@@ -169,7 +169,12 @@ TEST(MP4Items, ShortAndOverlongChildren) {
     }
     TMP4Atom item(nullptr);
     const TBytes overlong = Join({U32(8 + 12), Bytes("\xA9" "nam"), U32(40), Bytes("data"), U32(1)});
-    EXPECT_THROW(ReadItem(item, overlong), EMP4Corrupted);
+    try {
+        ReadItem(item, overlong);
+        ADD_FAILURE() << "an overlong data atom was read";
+    } catch (const EMP4Corrupted& error) {
+        EXPECT_STREQ(error.what(), "Corrupted MP4 file. Atom name: data");
+    }
 }
 
 TEST(MP4Items, ListValues) {
