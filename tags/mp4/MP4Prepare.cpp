@@ -48,6 +48,13 @@ uint64_t NumberOrZero(const std::u16string& text) {
     return number < 0 ? 0 : static_cast<uint64_t>(number);
 }
 
+TStringList NonEmpty(const TStringList& values) {
+    TStringList texts;
+    for (const auto& value : values)
+        if (!value.empty()) texts.push_back(value);
+    return texts;
+}
+
 uint32_t PictureDataType(const std::vector<uint8_t>& bytes) {
     switch (PicturePointerType(bytes.data(), static_cast<int64_t>(bytes.size()))) {
     case tpfPNG: return mp4type::kPNG;
@@ -145,10 +152,15 @@ private:
         case TMP4ValueKind::LoadOnly: return;
         case TMP4ValueKind::Text: break;
         }
-        // Every value in one item, as other taggers write several values.
+        // Every value in one item, as other taggers write several values; no value, no item.
+        const TStringList texts = NonEmpty(values);
+        if (texts.empty()) {
+            FTag.DeleteAllAtoms(entry.Code);
+            return;
+        }
         TMP4Atom* atom = FTag.FindAtom(entry.Code);
         if (atom == nullptr) atom = FTag.AddAtom(entry.Code);
-        atom->SetTexts(values);
+        atom->SetTexts(texts);
         std::erase_if(FTag.Atoms, [&](const auto& other) { return other->ID == entry.Code && other.get() != atom; });
     }
 
@@ -160,13 +172,18 @@ private:
     }
 
     void WriteFreeform(const std::u16string& name, const TStringList& values) {
+        const TStringList texts = NonEmpty(values);
         TMP4Atom* atom = FTag.FindAtomCommon(kFreeformCode, name, kITunesMean);
+        if (texts.empty()) {
+            if (atom != nullptr) atom->Delete();
+            return;
+        }
         if (atom == nullptr) {
             atom = FTag.AddAtom(kFreeformCode);
             atom->mean.SetText(kITunesMean);
             atom->name.SetText(name);
         }
-        atom->SetTexts(values);
+        atom->SetTexts(texts);
     }
 
     // One data atom per picture; a picture already there keeps its atom.

@@ -156,6 +156,8 @@ TEST_F(MP4Mapping, RoundTrips) {
         {{{u"MOOD", u"calm"}}, {"MOOD=calm"}},
         // "sfID" is read twice: as its number and as a country.
         {{{u"PURCHASECOUNTRY", u"France"}}, {"ITUNESCOUNTRYID=143442", "PURCHASECOUNTRY=France"}},
+        // Empty values write nothing.
+        {{{u"TITLE", u""}, {u"MOOD", u""}, {u"ARTIST", u""}, {u"ARTIST", u"A"}}, {"ARTIST=A"}},
     };
     for (const TCase& c : cases) {
         TTags tags;
