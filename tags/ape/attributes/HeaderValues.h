@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tags/core/FormatBinding.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 
