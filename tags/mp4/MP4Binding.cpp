@@ -26,7 +26,9 @@ public:
         tag.LoadFromFile(fileName);
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
-        tags.Native<TMP4Tag>().LoadFromStream(stream, buffered);
+        TMP4Tag& tag = tags.Native<TMP4Tag>();
+        tag.ParseCoverArts = true;
+        tag.LoadFromStream(stream, buffered);
     }
     void Merge(TTags& tags) const override { LoadMP4Tags(tags); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const override {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -284,6 +285,26 @@ TEST(MP4Files, XtraFieldsSurviveAndChangeWhereTheyAre) {
     EXPECT_EQ(tag.GetTextXtra(u"WM/Category", true), u"Cat A;Cat B");
     EXPECT_EQ(tag.XtraCount(u"WM/EncodingTime", true), 1);  // a field the mapping does not name
     EXPECT_EQ(tag.GetIntegerXtra(u"WM/SharedUserRating"), 99u);
+}
+
+// The container always reads the picture bytes, from files and streams alike,
+// whatever the format's default says: a tag saved back keeps only what it holds.
+TEST(MP4Files, TheContainerReadsPicturesEvenWhenTheFormatDefaultSkipsThem) {
+    struct TDefaultRestored {
+        bool Before = std::exchange(TMP4Tag::Defaults().ParseCoverArts, false);
+        ~TDefaultRestored() { TMP4Tag::Defaults().ParseCoverArts = Before; }
+    } skipping;
+    TMemoryStream stream(ReadFileBytes(FixturePath("mp4-mutagen.m4a")));
+    TTags tags;
+    tags.ParseCoverArts = false;
+    ASSERT_EQ(tags.LoadFromStream(stream), 0);
+    EXPECT_EQ(tags.CoverArtCount(), 0);
+    tags.SetText(u"TITLE", u"New");
+    EXPECT_EQ(tags.SaveToStream(stream, true, ttMP4), 0);
+    TMP4Tag reloaded;
+    ASSERT_EQ(reloaded.LoadFromStream(stream), 0);
+    EXPECT_EQ(reloaded.GetText("\xA9nam"), u"New");
+    EXPECT_EQ(reloaded.CoverArtCount(), 2);
 }
 
 // Cut files and flipped bytes: loading and saving never crash, and a file
