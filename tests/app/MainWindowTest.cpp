@@ -50,6 +50,7 @@ public:
     TSaveChoice SaveAnswer = TSaveChoice::Cancel;
 
     void Information(QWidget*, const QString& text) override { Messages.append("information: " + text); }
+    void Warning(QWidget*, const QString& text) override { Messages.append("warning: " + text); }
     void Error(QWidget*, const QString& text) override { Messages.append("error: " + text); }
     bool Confirm(QWidget*, const QString& text) override {
         Messages.append("confirm: " + text);
@@ -60,7 +61,19 @@ public:
         return SaveAnswer;
     }
     QString ChooseCoverFile(QWidget*) override { return CoverFile; }
-    QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
+    QString ChooseFolder(QWidget*, const QString& title, const QString&) override {
+        Messages.append("folder: " + title);
+        return Folder;
+    }
+    // Answers text questions in turn; none left: cancelled.
+    QStringList TextAnswers;
+    bool AskText(QWidget*, const QString& title, const QString& prompt, const QString& initial,
+                 QString& answer) override {
+        Messages.append("ask text: " + title + " | " + prompt + " | " + initial);
+        if (TextAnswers.isEmpty()) return false;
+        answer = TextAnswers.takeFirst();
+        return true;
+    }
     bool OpenWithDesktop(const QString& fileOrUrl) override {
         Opened.append(fileOrUrl);
         return OpenSucceeds;
