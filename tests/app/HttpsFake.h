@@ -40,6 +40,7 @@ struct THttpsAnswer {
 struct TThrowAwayCertificate {
     QSslKey Key;
     QSslCertificate Certificate;
+    QString CertificateFile;  // PEM
 
     static const TThrowAwayCertificate& Get() {
         static const TThrowAwayCertificate made = Make();
@@ -57,6 +58,7 @@ private:
              "subjectAltName=DNS:localhost,IP:127.0.0.1"});
         EXPECT_EQ(result.Exit, 0) << result.Stderr;
         TThrowAwayCertificate made;
+        made.CertificateFile = Q(certificate);
         QFile keyFile(Q(key));
         if (keyFile.open(QIODevice::ReadOnly)) made.Key = QSslKey(&keyFile, QSsl::Ec);
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(Q(certificate));
@@ -85,6 +87,7 @@ public:
 
     QString Endpoint() const { return QStringLiteral("https://127.0.0.1:%1").arg(FServer.serverPort()); }
     static QSslCertificate Certificate() { return TThrowAwayCertificate::Get().Certificate; }
+    static QString CertificateFile() { return TThrowAwayCertificate::Get().CertificateFile; }
     const QList<THttpsRequest>& Requests() const { return FRequests; }
 
 private:
