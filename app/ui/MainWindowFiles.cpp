@@ -132,7 +132,6 @@ void TFrmMain::btnRenameFolderClick() {
     const QSignalBlocker quiet(FTree);  // the list follows below, without a question
     FTree->SelectFolder(target);
     ScanFolder(target);
-    FStatusText->setText(QStringLiteral("Renamed folder: ") + DisplayPath(target));
 }
 
 void TFrmMain::btnNewFolderClick() {
