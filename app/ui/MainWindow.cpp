@@ -542,6 +542,11 @@ bool TFrmMain::SettleUnsavedEdits(const QString& question) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    // Auto-tag's requests run inside this window's handler: it ends first.
+    if (FBusy) {
+        event->ignore();
+        return;
+    }
     if (FController->IsSaving()) {
         FController->CancelSave();
         FController->WaitForSave();

@@ -152,6 +152,7 @@ private:
     QToolButton* btnQuickActions = nullptr;
     TActionPresetStore FPresets;
     QString FLastExecutedPreset;
+    bool FBusy = false;  // auto-tag requests under way
 };
 
 }  // namespace corvane

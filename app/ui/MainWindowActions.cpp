@@ -99,9 +99,18 @@ TAutoTagOptions TFrmMain::AutoTagOptions() const {
 }
 
 void TFrmMain::SetBusy(bool busy) {
+    FBusy = busy;
     FToolBar->setEnabled(!busy);
     FSplitter->setEnabled(!busy);
-    ActionSave->setEnabled(!busy);
+    // The window's keys too (save, undo, rescan, open a folder ...).
+    for (QAction* action : actions()) {
+        if (busy) {
+            action->setProperty("enabledBeforeBusy", action->isEnabled());
+            action->setEnabled(false);
+        } else if (const QVariant before = action->property("enabledBeforeBusy"); before.isValid()) {
+            action->setEnabled(before.toBool());
+        }
+    }
     ActionUndo->setEnabled(!busy && FController->CanUndo());
 }
 

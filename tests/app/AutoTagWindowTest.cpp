@@ -78,6 +78,10 @@ TEST(CorvaneAutoTagWindow, PickCancelFailuresAndSpacing) {
     int dialogs = 0;
     WhenShown<TFrmAutoTagPick>([&](TFrmAutoTagPick* pick) {
         ++dialogs;
+        // While the run is under way the window takes no other command.
+        EXPECT_FALSE(f.Window->findChild<QAction*>("ActionRescan")->isEnabled());
+        EXPECT_FALSE(f.Window->findChild<QAction*>("ActionSave")->isEnabled());
+        EXPECT_FALSE(f.Child<QToolButton>("btnQuickActions")->isEnabled());
         EXPECT_EQ(S(pick->windowTitle()), "Results from Online Database");
         EXPECT_EQ(S(pick->findChild<QLabel*>("Label1")->text()), "Results for " + S(picked));
         auto* list = pick->findChild<QTreeWidget*>("lv");
@@ -99,6 +103,8 @@ TEST(CorvaneAutoTagWindow, PickCancelFailuresAndSpacing) {
     f.Click("ToolButton1");
     f.Settle();
     EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(f.Window->findChild<QAction*>("ActionRescan")->isEnabled());
+    EXPECT_TRUE(f.Child<QToolButton>("btnQuickActions")->isEnabled());
     EXPECT_EQ(f.Services->Messages,
               (QStringList{"information: Need at least Artist and Title to auto-tag:\r\n3 untitled.mp3",
                            "warning: MusicBrainz service is currently unavailable. Try again in a minute.\r\n"
