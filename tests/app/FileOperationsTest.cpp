@@ -250,6 +250,33 @@ TEST(CorvaneFileOperations, MoveAcrossFileSystemsCopiesVerifiesThenDeletes) {
     vt::RunCommand({"rm", "-rf", folder});
 }
 
+TEST(CorvaneFileOperations, UndoFollowsARenamedFileAndLeavesTheOldNameAlone) {
+    TFiles f;
+    const QString song = f.Song("song.mp3", "Old");
+    f.Scan();
+    const auto wait = [&](const std::function<bool()>& step) {
+        QSignalSpy finished(&f.Controller, &TMainController::SaveFinished);
+        ASSERT_TRUE(step());
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return finished.count() > 0; }));
+    };
+    TEditorValues values;
+    values.fill(kKeepText);
+    values[static_cast<int>(TTagField::Title)] = QStringLiteral("New");
+    f.Controller.SelectionChanged({song});
+    ASSERT_TRUE(f.Controller.ApplyEditors({song}, values));
+    wait([&] { return f.Controller.SaveFiles({song}); });
+    ASSERT_EQ(S(f.TitleOnDisk(song)), "New");
+
+    QString error;
+    ASSERT_TRUE(f.Controller.RenameFile(song, QStringLiteral("renamed"), &error)) << S(error);
+    const QString renamed = f.Root() + "/renamed.mp3";
+    // Another file now has the old name: undo must not write into it.
+    const QString stranger = f.Song("song.mp3", "Stranger");
+    wait([&] { return f.Controller.Undo(true); });
+    EXPECT_EQ(S(f.TitleOnDisk(renamed)), "Old");
+    EXPECT_EQ(S(f.TitleOnDisk(stranger)), "Stranger");
+}
+
 TEST(CorvaneFileOperations, DeleteForgetsTheFilesAndTheEditorsShowNothingOfThem) {
     TFiles f;
     const QString one = f.Song("one.mp3", "One");
