@@ -1,0 +1,16 @@
+// The native tag objects of a container that the flat interface reaches
+// beyond the universal list.
+#pragma once
+
+#include "tags/core/Tags.h"
+
+namespace kestrine {
+
+inline velmora::TID3v2Tag& ID3v2Of(velmora::TTags& tags) { return tags.ID3v2Tag; }
+inline velmora::TID3v1Tag& ID3v1Of(velmora::TTags& tags) { return tags.ID3v1Tag; }
+
+// Whether the format of a tag type holds a loaded tag (ttLyrics2: a Lyrics3
+// block beside the ID3v1 trailer, ttMP4Xtra: the MP4 tag).
+bool FormatLoaded(velmora::TTags& tags, velmora::TTagType type);
+
+}  // namespace kestrine
