@@ -59,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     volatile uint64_t sink = 0;
     TTags tags;
-    TID3v2Frames& frames = tags.ID3v2Tag;
+    TID3v2Frames& frames = tags.Native<TID3v2Tag>();
     frames.AddFrameEx(kIDs[data[0] % std::size(kIDs)])->SetData(std::vector<uint8_t>(data + 1, data + size));
     sink = sink + ReadWithEveryAccessor(frames);
 
     LoadID3v2Items(tags, frames);
     PrepareID3v2Frames(tags, frames);
     TTags again;
-    again.ID3v2Tag.AssignFrames(frames);
-    LoadID3v2Items(again, again.ID3v2Tag);
+    again.Native<TID3v2Tag>().AssignFrames(frames);
+    LoadID3v2Items(again, again.Native<TID3v2Tag>());
     sink = sink + static_cast<uint64_t>(again.Count() + again.CoverArtCount());
     return 0;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "tags/core/NativeTag.h"
 #include "tags/core/Results.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagTypes.h"
@@ -26,6 +28,9 @@ public:
 
     virtual TTagType Type() const = 0;
     virtual const TResultTable& Results() const = 0;
+    // A new, empty native object for one container (nullptr: the format keeps
+    // its state elsewhere).
+    virtual std::unique_ptr<TNativeTag> CreateNative() const { return nullptr; }
 
     virtual bool Loaded(const TTags& tags) const = 0;
     virtual void Clear(TTags& tags) const = 0;
@@ -63,5 +68,8 @@ public:
 // Ogg, WAV, WMA; formats not built into the library are absent.
 std::span<const TFormatBinding* const> FormatBindings();
 const TFormatBinding* FormatBinding(TTagType type);
+// The formats built into the library, whatever a test has put in their place:
+// every container holds their native objects.
+std::span<const TFormatBinding* const> BuiltInFormatBindings();
 
 }  // namespace velmora

@@ -13,13 +13,17 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 
 }  // namespace
 
-std::span<const TFormatBinding* const> FormatBindings() {
-    if (gOverride != nullptr) return *gOverride;
+std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
         &ID3v1Binding(),
         &ID3v2Binding(),
     };
     return kBindings;
+}
+
+std::span<const TFormatBinding* const> FormatBindings() {
+    if (gOverride != nullptr) return *gOverride;
+    return BuiltInFormatBindings();
 }
 
 const TFormatBinding* FormatBinding(TTagType type) {

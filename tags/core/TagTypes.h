@@ -21,6 +21,7 @@ enum TTagType : int32_t {
     ttLyrics2 = 11,
     ttMKV = 12,
 };
+constexpr int kTagTypeCount = 13;
 
 // A set of tag types: bit n stands for TTagType n.
 using TTagTypes = uint32_t;

@@ -25,6 +25,7 @@ TTags::TTags() {
     PreserveFileDateTime = defaults.PreserveFileDateTime;
     ID3v2WriteUTF8Text = defaults.ID3v2WriteUTF8Text;
     PaddingToWrite = defaults.PaddingToWrite;
+    for (const TFormatBinding* binding : BuiltInFormatBindings()) FNatives[binding->Type()] = binding->CreateNative();
     Clear();
 }
 

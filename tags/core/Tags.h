@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "tags/core/AudioAttributes.h"
+#include "tags/core/NativeTag.h"
 #include "tags/core/Results.h"
 #include "tags/core/Stream.h"
 #include "tags/core/TagItem.h"
 #include "tags/core/TagTypes.h"
 #include "tags/core/Text.h"
-#include "tags/id3v1/ID3v1Tag.h"
-#include "tags/id3v2/ID3v2Tag.h"
 
 namespace velmora {
 
@@ -40,8 +39,17 @@ public:
     bool Loaded = false;
     TTagType TagLoadPriority[kTagPriorityCount];
 
-    TID3v1Tag ID3v1Tag;
-    TID3v2Tag ID3v2Tag;
+    // The native object of a built-in format, created by its binding: T names
+    // its tag type as T::kTagType. Only code that includes T's header asks.
+    template <class T>
+    T& Native() {
+        return static_cast<T&>(*FNatives[T::kTagType]);
+    }
+    template <class T>
+    const T& Native() const {
+        return static_cast<const T&>(*FNatives[T::kTagType]);
+    }
+
     TSourceAudioAttributes SourceAudioAttributes{this};
 
     // Options, copied from TagsDefaults() by the constructor.
@@ -104,19 +112,10 @@ public:
     int RemoveTagFromFile(const std::string& fileName, TTagType tagType = ttAutomatic);
     int64_t GetSize() const;
 
-    // ID3v1 steps; each format folder defines its own.
-    void LoadID3v1Tags();
-    void PrepareID3v1Tag();
-    int SaveID3v1Tag(const std::string& fileName, TStream* stream);
-
-    // ID3v2 steps (tags/id3v2/ID3v2Mapping.cpp).
-    void LoadID3v2Tags();
-    bool LoadID3v2CoverArts(const TID3v2Tag& fromID3v2Tag);
-    void PrepareID3v2Tag();
-    int SaveID3v2Tag(const std::string& fileName, bool buffered, TStream* stream);
-
 private:
     int SaveFormat(TTagType type, const std::string& fileName, TStream* stream, bool buffered);
+
+    std::unique_ptr<TNativeTag> FNatives[kTagTypeCount];
 };
 
 // The audio container recognised from a file's or a stream's content.

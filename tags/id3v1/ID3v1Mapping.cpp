@@ -1,5 +1,8 @@
 // ID3v1 fields to and from the container's universal items.
+#include "tags/id3v1/ID3v1Mapping.h"
+
 #include "tags/core/Tags.h"
+#include "tags/id3v1/ID3v1Tag.h"
 
 namespace velmora {
 
@@ -13,14 +16,14 @@ uint8_t TrackByte(const std::u16string& text) {
 
 }  // namespace
 
-void TTags::LoadID3v1Tags() {
-    auto replace = [this](std::initializer_list<const char16_t*> names, const std::u16string& value) {
+void LoadID3v1Tags(TTags& tags) {
+    auto replace = [&tags](std::initializer_list<const char16_t*> names, const std::u16string& value) {
         for (const char16_t* name : names)
-            for (int i = Count() - 1; i >= 0; --i)
-                if (SameText(Tags[static_cast<size_t>(i)]->Name, name)) Remove(i);
-        Add(*names.begin())->Value = value;
+            for (int i = tags.Count() - 1; i >= 0; --i)
+                if (SameText(tags.Tags[static_cast<size_t>(i)]->Name, name)) tags.Remove(i);
+        tags.Add(*names.begin())->Value = value;
     };
-    const TID3v1Tag& tag = ID3v1Tag;
+    const TID3v1Tag& tag = tags.Native<TID3v1Tag>();
     if (!tag.Title.empty()) replace({u"TITLE"}, tag.Title);
     if (!tag.Artist.empty()) replace({u"ARTIST"}, tag.Artist);
     if (!tag.Album.empty()) replace({u"ALBUM"}, tag.Album);
@@ -28,31 +31,32 @@ void TTags::LoadID3v1Tags() {
     if (!tag.Comment.empty()) replace({u"COMMENT"}, tag.Comment);
     if (tag.Track != 0) replace({u"TRACKNUMBER", u"TRACK"}, Ascii(std::to_string(tag.Track)));
     if (!tag.Genre.empty()) replace({u"GENRE"}, tag.Genre);
-    Loaded = true;
+    tags.Loaded = true;
 }
 
-void TTags::PrepareID3v1Tag() {
-    TID3v1Tag& tag = ID3v1Tag;
+void PrepareID3v1Tag(TTags& tags) {
+    TID3v1Tag& tag = tags.Native<TID3v1Tag>();
     tag.Revision1 = true;
-    tag.Title = GetText(u"TITLE");
-    tag.Artist = GetText(u"ARTIST");
-    tag.Album = GetText(u"ALBUM");
-    tag.Year = GetText(u"YEAR");
-    if (tag.Year.empty()) tag.Year = GetText(u"RELEASEDATE");
-    if (tag.Year.empty()) tag.Year = GetText(u"RECORDINGDATE");
-    tag.Comment = GetText(u"COMMENT");
-    tag.Track = TrackByte(GetText(u"TRACKNUMBER"));
-    if (tag.Track == 0) tag.Track = TrackByte(GetText(u"TRACK"));
-    tag.Genre = GetText(u"GENRE");
+    tag.Title = tags.GetText(u"TITLE");
+    tag.Artist = tags.GetText(u"ARTIST");
+    tag.Album = tags.GetText(u"ALBUM");
+    tag.Year = tags.GetText(u"YEAR");
+    if (tag.Year.empty()) tag.Year = tags.GetText(u"RELEASEDATE");
+    if (tag.Year.empty()) tag.Year = tags.GetText(u"RECORDINGDATE");
+    tag.Comment = tags.GetText(u"COMMENT");
+    tag.Track = TrackByte(tags.GetText(u"TRACKNUMBER"));
+    if (tag.Track == 0) tag.Track = TrackByte(tags.GetText(u"TRACK"));
+    tag.Genre = tags.GetText(u"GENRE");
 }
 
-int TTags::SaveID3v1Tag(const std::string& fileName, TStream* stream) {
-    PrepareID3v1Tag();
+int SaveID3v1Tag(TTags& tags, const std::string& fileName, TStream* stream) {
+    PrepareID3v1Tag(tags);
+    TID3v1Tag& tag = tags.Native<TID3v1Tag>();
     // Lyrics3 is written exactly when the file had a block on load.
-    const bool writeLyrics = !ID3v1Tag.LyricsFrames.empty();
-    if (stream == nullptr) return ID3v1Tag.SaveToFile(fileName, writeLyrics);
+    const bool writeLyrics = !tag.LyricsFrames.empty();
+    if (stream == nullptr) return tag.SaveToFile(fileName, writeLyrics);
     stream->SetPosition(0);
-    return ID3v1Tag.SaveToStream(*stream, writeLyrics);
+    return tag.SaveToStream(*stream, writeLyrics);
 }
 
 }  // namespace velmora

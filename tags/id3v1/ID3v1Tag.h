@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/NativeTag.h"
 #include "tags/core/Stream.h"
+#include "tags/core/TagTypes.h"
 
 namespace velmora {
 
@@ -38,8 +40,10 @@ public:
     bool FromFile = false;
 };
 
-class TID3v1Tag {
+class TID3v1Tag : public TNativeTag {
 public:
+    static constexpr TTagType kTagType = ttID3v1;
+
     TID3v1Tag();
 
     // Options; defaults come from TID3v1Tag::Defaults().

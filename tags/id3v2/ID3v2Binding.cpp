@@ -11,12 +11,13 @@ class TID3v2Binding final : public TFormatBinding {
 public:
     TTagType Type() const override { return ttID3v2; }
     const TResultTable& Results() const override { return kID3v2Results; }
+    std::unique_ptr<TNativeTag> CreateNative() const override { return std::make_unique<TID3v2Tag>(); }
 
-    bool Loaded(const TTags& tags) const override { return tags.ID3v2Tag.Loaded; }
-    void Clear(TTags& tags) const override { tags.ID3v2Tag.Clear(); }
+    bool Loaded(const TTags& tags) const override { return tags.Native<TID3v2Tag>().Loaded; }
+    void Clear(TTags& tags) const override { tags.Native<TID3v2Tag>().Clear(); }
 
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
-        TID3v2Tag& tag = tags.ID3v2Tag;
+        TID3v2Tag& tag = tags.Native<TID3v2Tag>();
         tag.ParseAudioAttributes = tags.ParseAudioAttributes;
         // Picture data is always read, whatever the container's ParseCoverArts
         // says (that decides whether pictures become container pictures): a
@@ -25,33 +26,33 @@ public:
         Finish(tag, tag.LoadFromFile(fileName, true));
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
-        Finish(tags.ID3v2Tag, tags.ID3v2Tag.LoadFromStream(stream, buffered));
+        Finish(tags.Native<TID3v2Tag>(), tags.Native<TID3v2Tag>().LoadFromStream(stream, buffered));
     }
-    void Merge(TTags& tags) const override { tags.LoadID3v2Tags(); }
+    void Merge(TTags& tags) const override { LoadID3v2Tags(tags); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const override {
-        return tags.SaveID3v2Tag(fileName, buffered, stream);
+        return SaveID3v2Tag(tags, fileName, buffered, stream);
     }
     int RemoveFromFile(const std::string& fileName) const override {
         return ID3v2RemoveFromFile(fileName, TID3v2Tag::Defaults().PreserveFileDateTime);
     }
-    void DeepDelete(TTags& tags, const TTag& item) const override { DeleteID3v2FramesOf(tags.ID3v2Tag, item); }
-    int64_t Size(const TTags& tags) const override { return tags.ID3v2Tag.TotalSize(); }
+    void DeepDelete(TTags& tags, const TTag& item) const override { DeleteID3v2FramesOf(tags.Native<TID3v2Tag>(), item); }
+    int64_t Size(const TTags& tags) const override { return tags.Native<TID3v2Tag>().TotalSize(); }
     void Assign(TTags& destination, const TTags& source) const override {
-        destination.ID3v2Tag.Assign(source.ID3v2Tag);
+        destination.Native<TID3v2Tag>().Assign(source.Native<TID3v2Tag>());
     }
 
     // Frames that describe the audio as it was encoded, which a file whose
     // tag is written anew must not keep.
     void BeforeNaturalSave(TTags& tags) const override {
-        for (const char* id : {"SEFC", "SESC", "TLEN"}) tags.ID3v2Tag.DeleteFrame(TFrameID(id));
+        for (const char* id : {"SEFC", "SESC", "TLEN"}) tags.Native<TID3v2Tag>().DeleteFrame(TFrameID(id));
     }
 
     std::optional<double> Attribute(const TTags& tags, TAudioAttribute attribute) const override {
-        return tags.ID3v2Tag.StreamAttributes().Attribute(attribute);
+        return tags.Native<TID3v2Tag>().StreamAttributes().Attribute(attribute);
     }
     // An MPEG stream's play time is asked before WMA's; a container's after it.
     bool PlayTimeComesLate(const TTags& tags) const override {
-        return tags.ID3v2Tag.SourceFileType() != sftMPEG;
+        return tags.Native<TID3v2Tag>().SourceFileType() != sftMPEG;
     }
 
 private:

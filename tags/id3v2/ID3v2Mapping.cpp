@@ -258,19 +258,20 @@ bool ClearAllID3v2FramesTXXXByDescription(TID3v2Frames& frames, const std::u16st
 
 namespace velmora {
 
-void TTags::LoadID3v2Tags() { LoadID3v2Items(*this, ID3v2Tag); }
+void LoadID3v2Tags(TTags& tags) { LoadID3v2Items(tags, tags.Native<TID3v2Tag>()); }
 
-bool TTags::LoadID3v2CoverArts(const TID3v2Tag& fromID3v2Tag) { return AddID3v2Pictures(*this, fromID3v2Tag); }
+bool LoadID3v2CoverArts(TTags& tags, const TID3v2Tag& fromID3v2Tag) { return AddID3v2Pictures(tags, fromID3v2Tag); }
 
-void TTags::PrepareID3v2Tag() { PrepareID3v2Frames(*this, ID3v2Tag); }
+void PrepareID3v2Tag(TTags& tags) { PrepareID3v2Frames(tags, tags.Native<TID3v2Tag>()); }
 
-int TTags::SaveID3v2Tag(const std::string& fileName, bool buffered, TStream* stream) {
-    PrepareID3v2Tag();
-    ID3v2Tag.SetAllFrameDataStreams();  // chapters carry their sub-frames in their data
-    ID3v2Tag.PaddingToWrite = PaddingToWrite;
-    if (stream == nullptr) return ID3v2Tag.SaveToFile(fileName, buffered);
+int SaveID3v2Tag(TTags& tags, const std::string& fileName, bool buffered, TStream* stream) {
+    PrepareID3v2Tag(tags);
+    TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    tag.SetAllFrameDataStreams();  // chapters carry their sub-frames in their data
+    tag.PaddingToWrite = tags.PaddingToWrite;
+    if (stream == nullptr) return tag.SaveToFile(fileName, buffered);
     stream->SetPosition(0);
-    return ID3v2Tag.SaveToStream(*stream, buffered);
+    return tag.SaveToStream(*stream, buffered);
 }
 
 }  // namespace velmora

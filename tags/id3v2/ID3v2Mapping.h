@@ -1,14 +1,23 @@
 // The mapping between an ID3v2 frame list and the universal container: the
-// work behind TTags::LoadID3v2Tags, PrepareID3v2Tag and the ID3v2 step of
-// deep deletion, on any frame list (the tag, or a list built in a test).
+// container's ID3v2 steps, and the work behind them and the ID3v2 step of deep
+// deletion on any frame list (the tag, or a list built in a test).
 #pragma once
 
 #include <string>
 
 #include "tags/core/Tags.h"
 #include "tags/id3v2/Frames.h"
+#include "tags/id3v2/ID3v2Tag.h"
 
 namespace velmora {
+
+// The container's steps: the load mapping of the tag, pictures from a tag,
+// the prepare mapping, and prepare-then-write to the stream when given, else
+// to the file.
+void LoadID3v2Tags(TTags& tags);
+bool LoadID3v2CoverArts(TTags& tags, const TID3v2Tag& fromID3v2Tag);
+void PrepareID3v2Tag(TTags& tags);
+int SaveID3v2Tag(TTags& tags, const std::string& fileName, bool buffered, TStream* stream);
 
 // Removes the items the frames are about to provide, then adds an item per
 // mapped frame and, when the container parses pictures, a picture per APIC.

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/NativeTag.h"
 #include "tags/core/Stream.h"
+#include "tags/core/TagTypes.h"
 #include "tags/id3v2/Frames.h"
 #include "tags/id3v2/TextEncoding.h"
 #include "tags/id3v2/attributes/StreamAttributes.h"
@@ -104,8 +106,10 @@ public:
     void Clear();
 };
 
-class TID3v2Tag : public TID3v2Frames {
+class TID3v2Tag : public TID3v2Frames, public TNativeTag {
 public:
+    static constexpr TTagType kTagType = ttID3v2;
+
     TID3v2Tag();
     ~TID3v2Tag() override;
 

@@ -6,6 +6,7 @@
 
 #include "tags/core/FileUtil.h"
 #include "tags/core/Tags.h"
+#include "tags/id3v1/ID3v1Mapping.h"
 #include "tags/id3v1/ID3v1Tag.h"
 #include "tests/id3v1/ID3v1TestData.h"
 #include "tests/support/TestSupport.h"
@@ -203,9 +204,9 @@ TEST(ID3v1Container, LoadMappingReplacesItemsOfTheSameNames) {
     tags.Add(u"title")->Value = u"older";
     tags.Add(u"Track")->Value = u"9";
     tags.Add(u"ALBUM")->Value = u"kept";
-    tags.ID3v1Tag.Title = u"newer";
-    tags.ID3v1Tag.Track = 4;
-    tags.LoadID3v1Tags();
+    tags.Native<TID3v1Tag>().Title = u"newer";
+    tags.Native<TID3v1Tag>().Track = 4;
+    LoadID3v1Tags(tags);
     EXPECT_TRUE(tags.Loaded);
     EXPECT_EQ(tags.TypeCount(u"TITLE"), 1);
     EXPECT_EQ(tags.GetText(u"TITLE"), u"newer");
@@ -282,14 +283,14 @@ TEST(ID3v1Container, DeletedItemsDoNotComeBackFromTheTrailer) {
     ASSERT_EQ(tags.LoadFromFile(file), 0);
     EXPECT_TRUE(tags.Delete(u"TITLE"));
     EXPECT_TRUE(tags.Delete(u"TRACKNUMBER"));
-    EXPECT_TRUE(tags.ID3v1Tag.Title.empty());
-    EXPECT_EQ(tags.ID3v1Tag.Track, 0);
-    EXPECT_EQ(tags.ID3v1Tag.Artist, u"Artist");
+    EXPECT_TRUE(tags.Native<TID3v1Tag>().Title.empty());
+    EXPECT_EQ(tags.Native<TID3v1Tag>().Track, 0);
+    EXPECT_EQ(tags.Native<TID3v1Tag>().Artist, u"Artist");
 
     TTags copy;
     ASSERT_TRUE(copy.Assign(tags, false));
-    EXPECT_TRUE(copy.ID3v1Tag.Loaded);
-    EXPECT_EQ(copy.ID3v1Tag.Artist, u"Artist");
+    EXPECT_TRUE(copy.Native<TID3v1Tag>().Loaded);
+    EXPECT_EQ(copy.Native<TID3v1Tag>().Artist, u"Artist");
 
     ASSERT_EQ(tags.SaveToFile(file, ttID3v1), 0);
     EXPECT_EQ(ReadFileBytes(file), Join({Audio(100), TTrailer{"", "Artist", "", "", "", 0, 17}.Bytes()}));

@@ -6,6 +6,7 @@
 
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/core/Tags.h"
+#include "tags/id3v2/ID3v2Tag.h"
 #include "tags/id3v2/ID3v2Binding.h"
 #include "tests/core/FakeBinding.h"
 #include "tests/support/TestSupport.h"
@@ -23,16 +24,16 @@ TEST(ID3v2Binding, DeletingItemsDeletesTheirFrames) {
     EXPECT_EQ(tags.SetText(u"TITLE", u""), -1);
     EXPECT_TRUE(tags.Delete(u"Home"));           // a WXXX item
     EXPECT_EQ(tags.Clear(u"CATALOGNUMBER"), 1);  // a TXXX item
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("TIT2"), -1);
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("WXXX"), -1);
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("TXXX"), -1);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("TIT2"), -1);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("WXXX"), -1);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("TXXX"), -1);
     ASSERT_EQ(tags.SaveToFile(path), 0);
 
     TTags back;
     ASSERT_EQ(back.LoadFromFile(path), 0);
     for (const char16_t* name : {u"TITLE", u"Home", u"CATALOGNUMBER"}) EXPECT_EQ(back.Exists(name), -1);
     EXPECT_EQ(back.GetText(u"ALBUM"), u"Mutagen Album 2.4");
-    EXPECT_EQ(back.ID3v2Tag.FrameTypeCount("CHAP"), 2);  // chapters are kept
+    EXPECT_EQ(back.Native<TID3v2Tag>().FrameTypeCount("CHAP"), 2);  // chapters are kept
 }
 
 // Written to another file, the tag loses the frames that describe the
@@ -45,19 +46,19 @@ TEST(ID3v2Binding, NaturalSaveDropsFramesOfTheOldAudio) {
         TTags tags;
         ASSERT_EQ(tags.LoadFromFile(source), 0);
         tags.SetText(u"TITLE", u"Moved");
-        tags.ID3v2Tag.SetText("TLEN", u"300", teANSI);
-        tags.ID3v2Tag.SetSEFC(12);
+        tags.Native<TID3v2Tag>().SetText("TLEN", u"300", teANSI);
+        tags.Native<TID3v2Tag>().SetSEFC(12);
         ASSERT_EQ(tags.SaveToFile(source, ttID3v2), 0);
     }
     TTags tags;
     ASSERT_EQ(tags.LoadFromFile(source), 0);
-    EXPECT_GE(tags.ID3v2Tag.FrameExists("TLEN"), 0);
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("SEFC"), -1);  // the load mapping drops it
+    EXPECT_GE(tags.Native<TID3v2Tag>().FrameExists("TLEN"), 0);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("SEFC"), -1);  // the load mapping drops it
     ASSERT_EQ(tags.SaveToFile(target), 0);
     TTags back;
     ASSERT_EQ(back.LoadFromFile(target), 0);
     EXPECT_EQ(back.GetText(u"TITLE"), u"Moved");
-    EXPECT_EQ(back.ID3v2Tag.FrameExists("TLEN"), -1);
+    EXPECT_EQ(back.Native<TID3v2Tag>().FrameExists("TLEN"), -1);
 }
 
 TEST(ID3v2Binding, SizeCopyAndStreams) {
@@ -72,8 +73,8 @@ TEST(ID3v2Binding, SizeCopyAndStreams) {
 
     TTags copy;
     ASSERT_TRUE(copy.Assign(tags, true));
-    EXPECT_TRUE(copy.ID3v2Tag.Loaded);
-    EXPECT_EQ(copy.ID3v2Tag.FrameCount(), tags.ID3v2Tag.FrameCount());
+    EXPECT_TRUE(copy.Native<TID3v2Tag>().Loaded);
+    EXPECT_EQ(copy.Native<TID3v2Tag>().FrameCount(), tags.Native<TID3v2Tag>().FrameCount());
     EXPECT_EQ(copy.GetText(u"GENRE"), u"Classical");
 
     TMemoryStream stream(file);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tags/core/Tags.h"
+#include "tags/id3v2/ID3v2Tag.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmora {
@@ -90,7 +91,7 @@ TEST(ID3v2Files, FixturesLoadAsTheToolsWroteThem) {
         SCOPED_TRACE(c.Fixture);
         TTags tags;
         ASSERT_EQ(tags.LoadFromFile(test::FixturePath(c.Fixture)), 0);
-        EXPECT_TRUE(tags.ID3v2Tag.Loaded);
+        EXPECT_TRUE(tags.Native<TID3v2Tag>().Loaded);
         EXPECT_EQ(Describe(tags), c.Items);
         EXPECT_EQ(DescribePictures(tags), c.Pictures);
     }

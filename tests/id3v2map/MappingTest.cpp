@@ -78,8 +78,8 @@ const std::vector<TItem> kEveryKindItems = {
 
 TEST(ID3v2Mapping, EveryFrameKindLoads) {
     TTags tags;
-    FillEveryKind(tags.ID3v2Tag);
-    tags.LoadID3v2Tags();
+    FillEveryKind(tags.Native<TID3v2Tag>());
+    LoadID3v2Tags(tags);
     EXPECT_TRUE(tags.Loaded);
     EXPECT_EQ(ItemsOf(tags), kEveryKindItems);
     ASSERT_EQ(tags.CoverArtCount(), 1);
@@ -99,27 +99,27 @@ TEST(ID3v2Mapping, WrittenItemsLoadBackTheSame) {
         SCOPED_TRACE(utf8 ? "UTF-8" : "UTF-16");
         TTags tags;
         tags.ID3v2WriteUTF8Text = utf8;
-        FillEveryKind(tags.ID3v2Tag);
-        tags.LoadID3v2Tags();
-        tags.PrepareID3v2Tag();
-        EXPECT_EQ(tags.ID3v2Tag.GetText("TLEN"), u"300");
-        const TBytes once = test::WriteFrames(tags.ID3v2Tag);
+        FillEveryKind(tags.Native<TID3v2Tag>());
+        LoadID3v2Tags(tags);
+        PrepareID3v2Tag(tags);
+        EXPECT_EQ(tags.Native<TID3v2Tag>().GetText("TLEN"), u"300");
+        const TBytes once = test::WriteFrames(tags.Native<TID3v2Tag>());
 
         TTags back;
         back.ID3v2WriteUTF8Text = utf8;
-        back.ID3v2Tag.AssignFrames(tags.ID3v2Tag);
-        back.LoadID3v2Tags();
+        back.Native<TID3v2Tag>().AssignFrames(tags.Native<TID3v2Tag>());
+        LoadID3v2Tags(back);
         EXPECT_EQ(ItemsOf(back), kEveryKindItems);
         EXPECT_EQ(back.CoverArtCount(), 1);
-        back.PrepareID3v2Tag();
-        EXPECT_EQ(test::WriteFrames(back.ID3v2Tag), once);
+        PrepareID3v2Tag(back);
+        EXPECT_EQ(test::WriteFrames(back.Native<TID3v2Tag>()), once);
 
         // Values loaded from several frame values go back as several values.
         TStringList artists;
-        back.ID3v2Tag.GetTextMultiple("TPE1", artists);
+        back.Native<TID3v2Tag>().GetTextMultiple("TPE1", artists);
         EXPECT_EQ(artists, (TStringList{u"First", u"Second"}));
-        EXPECT_EQ(back.ID3v2Tag.GetText("TRCK"), u"3/12");
-        EXPECT_EQ(back.ID3v2Tag.FrameTypeCount("TXXX"), 1);  // no TXXX for the total
+        EXPECT_EQ(back.Native<TID3v2Tag>().GetText("TRCK"), u"3/12");
+        EXPECT_EQ(back.Native<TID3v2Tag>().FrameTypeCount("TXXX"), 1);  // no TXXX for the total
     }
 }
 
@@ -150,20 +150,20 @@ TEST(ID3v2Mapping, ItemsWriteTheirFrames) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTags tags;
-        tags.ID3v2Tag.SetText("TYER", u"1999", teANSI);
+        tags.Native<TID3v2Tag>().SetText("TYER", u"1999", teANSI);
         for (const TItem& item : c.Items) {
             TTag* added = tags.Add(item.Name);
             added->Value = item.Value;
             added->Language = item.Language;
         }
-        tags.PrepareID3v2Tag();
-        const int index = tags.ID3v2Tag.FrameExists(c.FrameID);
+        PrepareID3v2Tag(tags);
+        const int index = tags.Native<TID3v2Tag>().FrameExists(c.FrameID);
         if (c.Data.empty()) {
             EXPECT_EQ(index, -1);
         } else {
             ASSERT_GE(index, 0);
-            EXPECT_EQ(tags.ID3v2Tag.Frame(index)->Data(), c.Data);
-            EXPECT_EQ(tags.ID3v2Tag.FrameTypeCount(c.FrameID), 1);
+            EXPECT_EQ(tags.Native<TID3v2Tag>().Frame(index)->Data(), c.Data);
+            EXPECT_EQ(tags.Native<TID3v2Tag>().FrameTypeCount(c.FrameID), 1);
         }
     }
 }
@@ -172,11 +172,11 @@ TEST(ID3v2Mapping, UTF8TextWhenAsked) {
     TTags tags;
     tags.SetText(u"TITLE", u"T");
     tags.ID3v2WriteUTF8Text = true;
-    tags.PrepareID3v2Tag();
-    EXPECT_EQ(tags.ID3v2Tag.Frame(tags.ID3v2Tag.FrameExists("TIT2"))->Data(), Bytes("\x03T\x00"s));
+    PrepareID3v2Tag(tags);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().Frame(tags.Native<TID3v2Tag>().FrameExists("TIT2"))->Data(), Bytes("\x03T\x00"s));
     tags.ID3v2WriteUTF8Text = false;
-    tags.PrepareID3v2Tag();
-    EXPECT_EQ(tags.ID3v2Tag.Frame(tags.ID3v2Tag.FrameExists("TIT2"))->Data(), Bytes("\x01\xFF\xFET\x00\x00\x00"s));
+    PrepareID3v2Tag(tags);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().Frame(tags.Native<TID3v2Tag>().FrameExists("TIT2"))->Data(), Bytes("\x01\xFF\xFET\x00\x00\x00"s));
 }
 
 TEST(ID3v2Mapping, GenreReferences) {
@@ -194,8 +194,8 @@ TEST(ID3v2Mapping, GenreReferences) {
     }
     // Each value of a 2.4 frame is decoded on its own.
     TTags tags;
-    tags.ID3v2Tag.SetTextMultiple("TCON", {u"17", u"Pop"}, teUTF8);
-    tags.LoadID3v2Tags();
+    tags.Native<TID3v2Tag>().SetTextMultiple("TCON", {u"17", u"Pop"}, teUTF8);
+    LoadID3v2Tags(tags);
     EXPECT_EQ(tags.GetText(u"GENRE"), u"Rock\r\nPop");
 }
 
@@ -222,15 +222,15 @@ TEST(ID3v2Mapping, CommentsSideBySide) {
         item->Language = language;
         item->Description = description;
     };
-    tags.ID3v2Tag.SetContent("COMM", u"stale", u"eng", u"", teUnicode);
+    tags.Native<TID3v2Tag>().SetContent("COMM", u"stale", u"eng", u"", teUnicode);
     addComment(u"first", u"eng", u"");
     addComment(u"second", u"eng", u"");  // same language and description: replaces the first
     addComment(u"normalisation", u"eng", u"iTunNORM");
-    tags.PrepareID3v2Tag();
+    PrepareID3v2Tag(tags);
     std::vector<std::u16string> comments;
-    for (int i = 0; i < tags.ID3v2Tag.FrameCount(); ++i) {
+    for (int i = 0; i < tags.Native<TID3v2Tag>().FrameCount(); ++i) {
         std::u16string content, language, description;
-        if (tags.ID3v2Tag.GetContent(i, content, language, description)) comments.push_back(content);
+        if (tags.Native<TID3v2Tag>().GetContent(i, content, language, description)) comments.push_back(content);
     }
     EXPECT_EQ(comments, (std::vector<std::u16string>{u"second", u"normalisation"}));
 }
@@ -239,28 +239,28 @@ TEST(ID3v2Mapping, CommentsSideBySide) {
 // load after a save finds them once.
 TEST(ID3v2Mapping, ItemsReturnToTheirFrames) {
     TTags tags;
-    tags.ID3v2Tag.SetUserDefinedTextInformation(tags.ID3v2Tag.AddFrame("TXXX"), u"MOOD", u"calm", teUnicode);
-    tags.ID3v2Tag.SetPopularimeter(tags.ID3v2Tag.AddFrame("POPM"), u"me@x", 196, 9);
-    tags.ID3v2Tag.SetUserDefinedTextInformation(tags.ID3v2Tag.AddFrame("TXXX"), u"TOTALTRACKS", u"12", teUnicode);
-    tags.ID3v2Tag.SetText("TRCK", u"3", teUnicode);
-    tags.LoadID3v2Tags();
+    tags.Native<TID3v2Tag>().SetUserDefinedTextInformation(tags.Native<TID3v2Tag>().AddFrame("TXXX"), u"MOOD", u"calm", teUnicode);
+    tags.Native<TID3v2Tag>().SetPopularimeter(tags.Native<TID3v2Tag>().AddFrame("POPM"), u"me@x", 196, 9);
+    tags.Native<TID3v2Tag>().SetUserDefinedTextInformation(tags.Native<TID3v2Tag>().AddFrame("TXXX"), u"TOTALTRACKS", u"12", teUnicode);
+    tags.Native<TID3v2Tag>().SetText("TRCK", u"3", teUnicode);
+    LoadID3v2Tags(tags);
     tags.SetText(u"RATING", u"64");
-    tags.PrepareID3v2Tag();
+    PrepareID3v2Tag(tags);
 
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("TMOO"), -1);
-    EXPECT_EQ(tags.ID3v2Tag.GetUserDefinedTextInformation(u"MOOD", true), u"calm");
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("TMOO"), -1);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().GetUserDefinedTextInformation(u"MOOD", true), u"calm");
     std::u16string email;
     uint8_t rating = 0;
     uint32_t counter = 0;
-    EXPECT_GE(tags.ID3v2Tag.FindPopularimeter(u"me@x", rating, counter), 0);
+    EXPECT_GE(tags.Native<TID3v2Tag>().FindPopularimeter(u"me@x", rating, counter), 0);
     EXPECT_EQ(rating, 64);
     EXPECT_EQ(counter, 9u);
-    EXPECT_EQ(tags.ID3v2Tag.GetText("TRCK"), u"3/12");
-    EXPECT_EQ(tags.ID3v2Tag.FrameTypeCount("TXXX"), 1);  // the total went into TRCK
+    EXPECT_EQ(tags.Native<TID3v2Tag>().GetText("TRCK"), u"3/12");
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameTypeCount("TXXX"), 1);  // the total went into TRCK
 
     TTags back;
-    back.ID3v2Tag.AssignFrames(tags.ID3v2Tag);
-    back.LoadID3v2Tags();
+    back.Native<TID3v2Tag>().AssignFrames(tags.Native<TID3v2Tag>());
+    LoadID3v2Tags(back);
     EXPECT_EQ(ItemsOf(back), (std::vector<TItem>{{u"MOOD", u"calm", u"", u"MOOD", ettTXXX},
                                                  {u"RATING", u"64"},
                                                  {u"TRACKNUMBER", u"3"},
@@ -274,57 +274,57 @@ TEST(ID3v2Mapping, LoadingReplacesWhatOtherFormatsLoaded) {
     tags.Add(u"MyField")->Value = u"other";
     tags.Add(u"ALBUM")->Value = u"kept";
     tags.AddCoverArt(u"APE picture");
-    tags.ID3v2Tag.SetText("TPE1", u"from ID3v2", teUnicode);
-    tags.ID3v2Tag.SetUserDefinedTextInformation(tags.ID3v2Tag.AddFrame("TXXX"), u"myfield", u"mine", teUnicode);
+    tags.Native<TID3v2Tag>().SetText("TPE1", u"from ID3v2", teUnicode);
+    tags.Native<TID3v2Tag>().SetUserDefinedTextInformation(tags.Native<TID3v2Tag>().AddFrame("TXXX"), u"myfield", u"mine", teUnicode);
     TMemoryStream png(kPng);
-    tags.ID3v2Tag.SetCoverPictureFromStream(tags.ID3v2Tag.AddFrame("APIC"), u"", png, u"image/png", 0);
-    tags.ID3v2Tag.AddFrameEx("SEBR")->SetData(TBytes(12, 0));
-    tags.LoadID3v2Tags();
+    tags.Native<TID3v2Tag>().SetCoverPictureFromStream(tags.Native<TID3v2Tag>().AddFrame("APIC"), u"", png, u"image/png", 0);
+    tags.Native<TID3v2Tag>().AddFrameEx("SEBR")->SetData(TBytes(12, 0));
+    LoadID3v2Tags(tags);
     EXPECT_EQ(ItemsOf(tags), (std::vector<TItem>{{u"ALBUM", u"kept"},
                                                  {u"ARTIST", u"from ID3v2"},
                                                  {u"myfield", u"mine", u"", u"myfield", ettTXXX}}));
     ASSERT_EQ(tags.CoverArtCount(), 1);
     EXPECT_EQ(tags.CoverArts[0]->Name, u"Cover art 1");
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("SEBR"), -1);  // stale once the file is edited
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("SEBR"), -1);  // stale once the file is edited
 }
 
 TEST(ID3v2Mapping, OnlyPicturesWhenAsked) {
     TTags tags;
     tags.OnlyParseCoverArts = true;
-    FillEveryKind(tags.ID3v2Tag);
-    tags.LoadID3v2Tags();
+    FillEveryKind(tags.Native<TID3v2Tag>());
+    LoadID3v2Tags(tags);
     EXPECT_EQ(tags.Count(), 0);
     EXPECT_EQ(tags.CoverArtCount(), 1);
 
     TTags noPictures;
     noPictures.ParseCoverArts = false;
-    FillEveryKind(noPictures.ID3v2Tag);
-    noPictures.LoadID3v2Tags();
+    FillEveryKind(noPictures.Native<TID3v2Tag>());
+    LoadID3v2Tags(noPictures);
     EXPECT_EQ(noPictures.CoverArtCount(), 0);
     // Pictures the container never took are not taken from the tag either.
-    noPictures.PrepareID3v2Tag();
-    EXPECT_EQ(noPictures.ID3v2Tag.CoverArtCount(), 1);
-    EXPECT_TRUE(noPictures.LoadID3v2CoverArts(noPictures.ID3v2Tag));
+    PrepareID3v2Tag(noPictures);
+    EXPECT_EQ(noPictures.Native<TID3v2Tag>().CoverArtCount(), 1);
+    EXPECT_TRUE(LoadID3v2CoverArts(noPictures, noPictures.Native<TID3v2Tag>()));
     EXPECT_EQ(noPictures.CoverArtCount(), 1);
 }
 
 TEST(ID3v2Mapping, PicturesReplaceTheTagsPicturesInOrder) {
     TTags tags;
     TMemoryStream old(Bytes("\xFF\xD8old"s));
-    tags.ID3v2Tag.SetCoverPictureFromStream(tags.ID3v2Tag.AddFrame("APIC"), u"a", old, u"image/jpeg", 3);
-    tags.ID3v2Tag.SetText("TIT2", u"between", teUnicode);
-    tags.ID3v2Tag.SetCoverPictureFromStream(tags.ID3v2Tag.AddFrame("APIC"), u"b", old, u"image/jpeg", 4);
+    tags.Native<TID3v2Tag>().SetCoverPictureFromStream(tags.Native<TID3v2Tag>().AddFrame("APIC"), u"a", old, u"image/jpeg", 3);
+    tags.Native<TID3v2Tag>().SetText("TIT2", u"between", teUnicode);
+    tags.Native<TID3v2Tag>().SetCoverPictureFromStream(tags.Native<TID3v2Tag>().AddFrame("APIC"), u"b", old, u"image/jpeg", 4);
     TMemoryStream png(kPng);
     TCoverArt* picture = tags.AddCoverArt(u"mine", png, u"");  // no MIME type: found from the data
     picture->PictureFormat = tpfUnknown;
     picture->CoverType = 6;
-    tags.PrepareID3v2Tag();
-    ASSERT_EQ(tags.ID3v2Tag.CoverArtCount(), 1);
-    EXPECT_EQ(tags.ID3v2Tag.FrameExists("APIC"), 0);  // in the first picture's place
+    PrepareID3v2Tag(tags);
+    ASSERT_EQ(tags.Native<TID3v2Tag>().CoverArtCount(), 1);
+    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("APIC"), 0);  // in the first picture's place
     TMemoryStream data;
     std::u16string mime, description;
     uint32_t type = 0;
-    EXPECT_TRUE(tags.ID3v2Tag.GetCoverPictureStream(0, data, mime, description, type));
+    EXPECT_TRUE(tags.Native<TID3v2Tag>().GetCoverPictureStream(0, data, mime, description, type));
     EXPECT_EQ(mime, u"image/png");
     EXPECT_EQ(description, u"No description");
     EXPECT_EQ(type, 6u);

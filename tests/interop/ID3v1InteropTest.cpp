@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tags/core/Tags.h"
+#include "tags/id3v1/ID3v1Tag.h"
 #include "tests/support/TestSupport.h"
 
 namespace velmora {
@@ -68,7 +69,7 @@ TEST(ID3v1Interop, LoadsWhatTheToolsWrote) {
         TTags tags;
         ASSERT_EQ(tags.LoadFromFile(test::FixturePath(c.fixture)), 0);
         EXPECT_TRUE(tags.Loaded);
-        EXPECT_TRUE(tags.ID3v1Tag.Loaded);
+        EXPECT_TRUE(tags.Native<TID3v1Tag>().Loaded);
         EXPECT_EQ(tags.Count(), static_cast<int>(c.items.size()));
         for (const auto& [name, value] : c.items) EXPECT_EQ(S(tags.GetText(U(name))), value) << name;
     }
@@ -77,7 +78,7 @@ TEST(ID3v1Interop, LoadsWhatTheToolsWrote) {
 TEST(ID3v1Interop, LoadsTheLyrics3Block) {
     TTags tags;
     ASSERT_EQ(tags.LoadFromFile(test::FixturePath("id3v1-lyrics3.mp3")), 0);
-    const TID3v1Tag& v1 = tags.ID3v1Tag;
+    const TID3v1Tag& v1 = tags.Native<TID3v1Tag>();
     EXPECT_EQ(S(v1.GetLyrics()), kLyrics);
     EXPECT_TRUE(v1.LyricsHasTimeStamp);
     EXPECT_FALSE(v1.InhibitTracksForRandomSelection);
@@ -198,7 +199,7 @@ TEST(ID3v1Interop, SaveKeepsTheLyrics3BlockAndRefreshesItsExtendedFields) {
     TTags reloaded;
     ASSERT_EQ(reloaded.LoadFromFile(file), 0);
     EXPECT_EQ(S(reloaded.GetText(u"TITLE")), newTitle);
-    EXPECT_EQ(S(reloaded.ID3v1Tag.GetLyrics()), kLyrics);
+    EXPECT_EQ(S(reloaded.Native<TID3v1Tag>().GetLyrics()), kLyrics);
 }
 
 TEST(ID3v1Interop, RemoveLeavesTheUntaggedFile) {
