@@ -3,11 +3,13 @@
 #pragma once
 
 #include "tags/core/Tags.h"
+#include "tags/id3v1/ID3v1Tag.h"
+#include "tags/id3v2/ID3v2Tag.h"
 
 namespace kestrine {
 
-inline velmora::TID3v2Tag& ID3v2Of(velmora::TTags& tags) { return tags.ID3v2Tag; }
-inline velmora::TID3v1Tag& ID3v1Of(velmora::TTags& tags) { return tags.ID3v1Tag; }
+inline velmora::TID3v2Tag& ID3v2Of(velmora::TTags& tags) { return tags.Native<velmora::TID3v2Tag>(); }
+inline velmora::TID3v1Tag& ID3v1Of(velmora::TTags& tags) { return tags.Native<velmora::TID3v1Tag>(); }
 
 // Whether the format of a tag type holds a loaded tag (ttLyrics2: a Lyrics3
 // block beside the ID3v1 trailer, ttMP4Xtra: the MP4 tag).
