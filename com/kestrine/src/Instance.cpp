@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "kestrine_layout.h"
+
 namespace kestrine {
 
 using namespace velmora;
