@@ -4,6 +4,7 @@
 //   TagManagerClient registry                 what registration wrote
 //   TagManagerClient lifecycle SERVER.dll     binding on first use, from the server's folder, and unloading
 //   TagManagerClient missing|incomplete SERVER.dll   a server without (a whole) Kestrine.dll
+//   TagManagerClient kestrine KESTRINE.dll WORK     Kestrine.dll's Windows parts, called directly
 #include <windows.h>
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -13,6 +14,7 @@
 
 #include "ClientChecks.h"
 #include "VelmoraTypeLibrary.h"
+#include "kestrine.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace velmoracom::test;
@@ -439,6 +441,107 @@ int UnboundChecks(const std::wstring& serverPath, HRESULT expected) {
     return checks.Finish();
 }
 
+// Kestrine.dll's own functions, bound by name as the server binds them.
+struct TKestrineCalls {
+    HMODULE Module;
+    template <typename TFunction>
+    TFunction Get(const char* name) const {
+        return reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(Module, name)));
+    }
+};
+
+#define KESTRINE(Name) kestrine.Get<decltype(&::Name)>(#Name)
+
+int KestrineChecks(const std::wstring& library, const std::wstring& work) {
+    TChecks checks;
+    const TKestrineCalls kestrine{LoadLibraryW(library.c_str())};
+    checks.Check(kestrine.Module != nullptr, "Kestrine.dll loads");
+    if (kestrine.Module == nullptr) return checks.Finish();
+    const auto create = KESTRINE(Velmora_Create);
+    const auto free = KESTRINE(Velmora_Free);
+    const auto load = KESTRINE(Velmora_Load);
+    const auto save = KESTRINE(Velmora_Save);
+    const auto getTag = KESTRINE(Velmora_GetTag);
+    const auto setTag = KESTRINE(Velmora_SetTag);
+    const auto setConfig = KESTRINE(Velmora_SetConfig);
+    const auto bitmap = KESTRINE(Velmora_GetCoverArtBitmapHandle);
+    const auto removeFromMemory = KESTRINE(Velmora_RemoveTagFromMemory);
+    const auto freeBuffer = KESTRINE(Velmora_FreeSaveHandle);
+    VelmoraHandle tags = create();
+
+    // A file name beyond the ANSI code page, in a folder of the same kind.
+    const std::wstring folder = work + L"\\\u00DCbersicht \u263A";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring song = folder + L"\\L\u00EFed \u266B.mp3";
+    CopyFileW((work + L"\\fixtures\\id3v24-mutagen.mp3").c_str(), song.c_str(), FALSE);
+    const auto* name = reinterpret_cast<const char16_t*>(song.c_str());
+    checks.CheckResult(load(tags, name, VELMORA_TT_AUTOMATIC, 1), VELMORA_OK, "a Unicode file name loads");
+    checks.CheckResult(setTag(tags, u"TITLE", u"Neu \u263A", VELMORA_TT_AUTOMATIC), 1, "SetTag");
+    // Keeping the modification time, as a save can.
+    FILETIME before{}, after{};
+    HANDLE file = CreateFileW(song.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    GetFileTime(file, nullptr, nullptr, &before);
+    CloseHandle(file);
+    setConfig(tags, VELMORA_CONFIG_PRESERVE_FILE_DATE_TIME, 1);
+    setConfig(tags, VELMORA_CONFIG_PADDING_TO_WRITE, 0);  // too little room: the file is rewritten
+    checks.CheckResult(save(tags, name, VELMORA_TT_AUTOMATIC), VELMORA_OK, "a rewrite of the Unicode file name");
+    file = CreateFileW(song.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    GetFileTime(file, nullptr, nullptr, &after);
+    CloseHandle(file);
+    checks.Check(CompareFileTime(&before, &after) == 0, "the modification time is kept");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    int entries = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do ++entries;
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    checks.Check(entries == 3, "no temporary file is left beside it");  // ".", ".." and the song
+    VelmoraHandle again = create();
+    load(again, name, VELMORA_TT_AUTOMATIC, 1);
+    const char16_t* title = getTag(again, u"TITLE", VELMORA_TT_AUTOMATIC);
+    checks.Check(title != nullptr && std::u16string(title) == u"Neu \u263A", "the title reads back");
+
+    // A read-only file is refused and left alone.
+    SetFileAttributesW(song.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::vector<unsigned char> kept = ReadFileBytes(song);
+    setTag(again, u"TITLE", u"Refused", VELMORA_TT_AUTOMATIC);
+    checks.Check(save(again, name, VELMORA_TT_AUTOMATIC) != VELMORA_OK, "a read-only file is refused");
+    checks.Check(ReadFileBytes(song) == kept, "and stays as it was");
+    SetFileAttributesW(song.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // The pictures as bitmaps: a PNG and a JPEG of 8 x 8 pixels.
+    for (int32_t index : {0, 1}) {
+        auto* handle = static_cast<HBITMAP>(bitmap(again, VELMORA_TT_AUTOMATIC, index));
+        BITMAP described{};
+        checks.Check(handle != nullptr && GetObjectW(handle, sizeof described, &described) != 0 &&
+                         described.bmWidth == 8 && described.bmHeight == 8 && described.bmBitsPixel == 32,
+                     "picture " + std::to_string(index) + " as an 8 x 8 bitmap");
+        if (handle != nullptr) DeleteObject(handle);
+    }
+    checks.Check(bitmap(again, VELMORA_TT_AUTOMATIC, 2) == nullptr, "no bitmap without a picture");
+
+    // Removal from memory goes through a temporary file of the system.
+    const std::vector<unsigned char> image = ReadFileBytes(work + L"\\fixtures\\id3v23-mutagen.mp3");
+    void* stripped = nullptr;
+    int64_t strippedSize = 0;
+    checks.CheckResult(removeFromMemory(image.data(), static_cast<int64_t>(image.size()), VELMORA_TT_AUTOMATIC,
+                                        &stripped, &strippedSize),
+                       VELMORA_OK, "RemoveTagFromMemory");
+    const auto* bytes = static_cast<const unsigned char*>(stripped);
+    checks.Check(stripped != nullptr && std::vector<unsigned char>(bytes, bytes + strippedSize) ==
+                                            ReadFileBytes(work + L"\\fixtures\\plain.mp3"),
+                 "the stripped image is the untagged file");
+    checks.CheckResult(freeBuffer(stripped), 1, "the buffer is released once");
+    checks.CheckResult(freeBuffer(stripped), 0, "and refused the second time");
+
+    free(again);
+    free(tags);
+    checks.CheckResult(free(tags), 0, "a freed handle is refused");
+    return checks.Finish();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -453,6 +556,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (mode == L"lifecycle") result = LifecycleChecks(argument);
     else if (mode == L"missing") result = UnboundChecks(argument, CO_E_DLLNOTFOUND);
     else if (mode == L"incomplete") result = UnboundChecks(argument, CO_E_ERRORINDLL);
+    else if (mode == L"kestrine" && argc > 3) result = KestrineChecks(argument, argv[3]);
     CoUninitialize();
     return result;
 }

@@ -76,6 +76,8 @@ def client(work, program, mode):
         arguments = [windows_path(work)]
     elif mode == "lifecycle":
         arguments = [windows_path(os.path.join(work, "stage", "VelmoraCOM.dll"))]
+    elif mode == "kestrine":
+        arguments = [windows_path(os.path.join(work, "stage", "Kestrine.dll")), windows_path(work)]
     elif mode in ("missing", "incomplete"):
         arguments = [windows_path(os.path.join(work, "alone", "VelmoraCOM.dll"))]
     if mode == "missing":
