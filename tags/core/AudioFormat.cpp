@@ -2,72 +2,114 @@
 // types that a file's extension calls for.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "tags/core/ByteReader.h"
 #include "tags/core/FileUtil.h"
+#include "tags/core/FormatBinding.h"
+#include "tags/core/MPEGFrame.h"
 #include "tags/core/Tags.h"
 
 namespace velmora {
 
 namespace {
 
-bool Read4(TStream& stream, int64_t position, char out[4]) {
-    stream.SetPosition(position);
-    return stream.Read(out, 4) == 4;
+// MPEG frames are looked for at this many positions behind the leading tags.
+constexpr size_t kMPEGScanPositions = 1025;
+// A file rarely starts with more than two tags; a chain of them is no audio.
+constexpr int kMaxLeadingTags = 16;
+
+bool Is(const uint8_t* bytes, const char* text, size_t count = 4) { return std::memcmp(bytes, text, count) == 0; }
+
+// The length of an ID3v2 tag whose header is at offset: its size (syncsafe,
+// top bits ignored) + 10, plus 10 for a 2.4 footer. 0 when no header of a
+// version that the loader reads (2 to 4) is there, or the tag would reach past
+// the end of the stream.
+int64_t ID3v2LengthAt(TStream& stream, int64_t offset, int64_t streamSize) {
+    uint8_t header[10];
+    stream.SetPosition(offset);
+    if (stream.Read(header, 10) != 10 || !Is(header, "ID3", 3)) return 0;
+    if (header[3] < 2 || header[3] > 4 || header[4] == 0xFF) return 0;
+    int64_t length = 10;
+    for (int i = 6; i < 10; ++i) length += static_cast<int64_t>(header[i] & 0x7F) << (7 * (9 - i));
+    if (header[3] == 4 && (header[5] & 0x10)) length += 10;  // footer
+    return length <= streamSize - offset ? length : 0;
 }
 
-bool Is(const char* bytes, const char* text, size_t count = 4) { return std::memcmp(bytes, text, count) == 0; }
+// A WavPack 4 block header: "wvpk", a block size that can hold the rest of
+// the header, and a stream version that WavPack 4 writes.
+bool IsWavPackBlock(const uint8_t* head) {
+    if (!Is(head, "wvpk")) return false;
+    TByteReader reader(head + 4, 6);
+    const uint32_t blockSize = reader.U32LE();
+    const uint16_t version = reader.U16LE();
+    return blockSize >= 24 && blockSize <= 0x1000000 && version >= 0x402 && version <= 0x410;
+}
 
-// An MPEG audio frame sync within the first 1025 bytes after the ID3v2 tag.
-bool FindMPEGFrame(TStream& stream, int64_t start) {
-    stream.SetPosition(start);
-    uint8_t window[1026];
-    int32_t got = stream.Read(window, sizeof window);
-    for (int32_t i = 0; i + 1 < got && i < 1025; ++i) {
-        if (window[i] != 0xFF) continue;
-        switch (window[i + 1]) {
-        case 0xF2: case 0xF3: case 0xF9: case 0xFA: case 0xFB:
-        case 0xFC: case 0xFD: case 0xE3:
-            return true;
-        default:
-            break;
-        }
+// Formats told by their first bytes alone (the Ogg codecs and MPEG audio need more).
+TAudioFormat ByMagic(TStream& stream, int64_t start, const uint8_t* head) {
+    if (Is(head, "RIFF")) return afWAV;
+    if (Is(head, "RF64")) return afRF64;
+    if (Is(head, "MAC", 3)) return afMonkeysAudio;
+    if (Is(head, "OFR ")) return afOptimFROG;
+    if ((Is(head, "MP+", 3) && (head[3] & 0x0F) == 7) || Is(head, "MPCK")) return afMusepack;  // SV7, SV8
+    if (Is(head, "fLaC")) return afFLAC;
+    if (Is(head, "DSD ")) return afDSF;
+    if (Is(head, "FRM8") && Is(head + 12, "DSD ")) return afDFF;
+    if (Is(head, "FORM") && Is(head + 8, "AIFF")) return afAIFF;
+    if (Is(head, "FORM") && Is(head + 8, "AIFC")) return afAIFC;
+    if (Is(head + 4, "ftyp")) return afMP4;
+    if (IsWavPackBlock(head)) return afWavPack;
+    if (Is(head, "OggS")) {
+        uint8_t codec[4];
+        stream.SetPosition(start + 29);
+        if (stream.Read(codec, 4) == 4 && Is(codec, "FLAC")) return afOggFLAC;
     }
-    return false;
+    return afUnknown;
+}
+
+// Streams whose first bytes say that they are something other than MPEG
+// audio, whatever their data may hold: any Ogg stream, Matroska/WebM (EBML),
+// AC-3 and E-AC-3, and a file that holds nothing but an APEv2 tag.
+bool IsOtherStream(const uint8_t* head) {
+    static constexpr uint8_t kEBML[4] = {0x1A, 0x45, 0xDF, 0xA3};
+    return Is(head, "OggS") || std::memcmp(head, kEBML, 4) == 0 || (head[0] == 0x0B && head[1] == 0x77) ||
+           Is(head, "APETAGEX", 8);
+}
+
+bool HasMPEGFrame(TStream& stream, int64_t start, int64_t streamSize) {
+    const int64_t wanted = static_cast<int64_t>(kMPEGScanPositions + kMaxMPEGFrameLength + 4);
+    stream.SetPosition(start);
+    const std::vector<uint8_t> bytes = stream.ReadBytes(wanted);
+    const bool endsStream = start + static_cast<int64_t>(bytes.size()) >= streamSize;
+    return FindMPEGFrame(bytes.data(), bytes.size(), kMPEGScanPositions, endsStream) >= 0;
 }
 
 }  // namespace
 
 int64_t ID3v2SizeAtStart(TStream& stream) {
-    uint8_t header[10];
-    stream.SetPosition(0);
-    if (stream.Read(header, 10) != 10 || std::memcmp(header, "ID3", 3) != 0) return 0;
-    int64_t size = 10;
-    for (int i = 6; i < 10; ++i) size += static_cast<int64_t>(header[i] & 0x7F) << (7 * (9 - i));
-    if (header[3] >= 4 && (header[5] & 0x10)) size += 10;  // footer
-    return size <= stream.GetSize() ? size : 0;
+    const int64_t streamSize = stream.GetSize();
+    int64_t size = 0;
+    for (int tags = 0; tags < kMaxLeadingTags; ++tags) {
+        const int64_t length = ID3v2LengthAt(stream, size, streamSize);
+        if (length == 0) break;
+        size += length;
+    }
+    return size;
 }
 
 TAudioFormat GetAudioFormatFromStream(TStream& stream) {
     try {
-        int64_t start = ID3v2SizeAtStart(stream);
-        char magic[4];
-        if (!Read4(stream, start, magic)) return afUnknown;
-        if (Is(magic, "RIFF")) return afWAV;
-        if (Is(magic, "RF64")) return afRF64;
-        if (Is(magic, "MAC", 3)) return afMonkeysAudio;
-        if (Is(magic, "OFR ")) return afOptimFROG;
-        if (Is(magic, "MP+", 3) || Is(magic, "MPC", 3)) return afMusepack;
-        if (Is(magic, "fLaC")) return afFLAC;
-        if (Is(magic, "DSD ")) return afDSF;
-        char more[4];
-        if (Is(magic, "FRM8") && Read4(stream, start + 12, more) && Is(more, "DSD ")) return afDFF;
-        if (Is(magic, "OggS") && Read4(stream, start + 29, more) && Is(more, "FLAC")) return afOggFLAC;
-        if (Is(magic, "FORM") && Read4(stream, start + 8, more)) {
-            if (Is(more, "AIFF")) return afAIFF;
-            if (Is(more, "AIFC")) return afAIFC;
-        }
-        if (Read4(stream, start + 4, more) && Is(more, "ftyp")) return afMP4;
-        if (FindMPEGFrame(stream, start)) return afMPEG;
+        const int64_t streamSize = stream.GetSize();
+        const int64_t start = ID3v2SizeAtStart(stream);
+        uint8_t head[16] = {};
+        stream.SetPosition(start);
+        if (stream.Read(head, sizeof head) < 4) return afUnknown;
+        if (TAudioFormat format = ByMagic(stream, start, head); format != afUnknown) return format;
+        for (const TFormatBinding* binding : FormatBindings())
+            if (TAudioFormat format = binding->RecogniseStream(stream, start); format != afUnknown) return format;
+        if (IsOtherStream(head)) return afUnknown;
+        if (HasMPEGFrame(stream, start, streamSize)) return afMPEG;
     } catch (const std::exception&) {
         // A stream that cannot be read is of no known format.
     }

@@ -55,6 +55,12 @@ public:
     virtual bool MarksSaved() const { return true; }
     // Called before the save that the file's audio format calls for.
     virtual void BeforeNaturalSave(TTags&) const {}
+    // The audio format of the stream whose content starts at `start` (behind
+    // any ID3v2 tags), when this format's reader knows it and the container's
+    // checks of magic bytes did not settle it: the codec of an Ogg stream, say.
+    // Asked before the MPEG scan; afUnknown when not this format's. Must not
+    // raise for bad data; the stream's position is left undefined.
+    virtual TAudioFormat RecogniseStream(TStream&, int64_t /*start*/) const { return afUnknown; }
     // A stream property, when this format knows one. A value (even 0) ends the
     // container's search; nullopt lets it go on to the next format.
     virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }

@@ -38,6 +38,10 @@ const char* ResultMessage(int code) {
     case 18: return "counting the attributes failed";
     case 19: return "an stco table cannot be corrected";
     case 20: return "a co64 table cannot be corrected";
+    case 21: return "the file is read-only";
+    case 22: return "not an audio format this library knows";
+    case 23: return "the tag format is not supported by this library";
+    case 24: return "empty file";
     default: return "nothing was done or an unexpected error";
     }
 }

@@ -23,6 +23,11 @@ constexpr int kNoAudioLibrary = 11;
 constexpr int kNoAudioLibraryFunction = 12;
 constexpr int kContainerTooLarge = 13;
 constexpr int kCannotOpenExclusive = 14;
+// 15 to 20: the WMA and MP4 failures of their translation tables.
+constexpr int kReadOnly = 21;            // the file is read-only and may not be made writable
+constexpr int kUnknownFormat = 22;       // the content is no audio format this library knows
+constexpr int kFormatNotSupported = 23;  // the tag format asked for, or that the audio calls for, is not built in
+constexpr int kEmptyFile = 24;           // an automatic save into a file without content
 constexpr int kUnexpected = 0xFFFF;
 }  // namespace result
 

@@ -123,8 +123,9 @@ TAudioFormat GetAudioFormat(const std::string& fileName);
 TAudioFormat GetAudioFormatFromStream(TStream& stream);
 // The tag types that a file's extension calls for.
 TTagTypes TagTypesForExtension(const std::string& fileName);
-// Size of an ID3v2 tag at the stream's current start (0 when none or when it
-// would reach past the end). Leaves the position undefined.
+// Size of the ID3v2 tags at the start of the stream, one after another (0 when
+// none). A tag counts when its header has a version that the ID3v2 reader
+// reads and its size does not reach past the end. Leaves the position undefined.
 int64_t ID3v2SizeAtStart(TStream& stream);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // Loading every format at once, merging by priority, and the save and removal passes.
 #include <functional>
+#include <vector>
 
 #include "tags/core/FileUtil.h"
 #include "tags/core/FormatBinding.h"
@@ -64,6 +65,44 @@ TTagTypes NaturalTagTypes(TAudioFormat format) {
     default: return 0;
     }
 }
+
+// The formats that a file's content calls for and that the library has, or
+// why there are none.
+struct TNaturalSave {
+    TAudioFormat Format = afUnknown;
+    std::vector<const TFormatBinding*> Bindings;  // in the container's order
+    int Refusal = result::kSuccess;                // set when Bindings is empty
+};
+
+TNaturalSave NaturalSaveOf(TStream& stream) {
+    TNaturalSave natural;
+    if (stream.GetSize() == 0) {
+        natural.Refusal = result::kEmptyFile;
+        return natural;
+    }
+    natural.Format = GetAudioFormatFromStream(stream);
+    const TTagTypes types = NaturalTagTypes(natural.Format);
+    for (const TFormatBinding* binding : FormatBindings())
+        if (types & TagTypeBit(binding->Type())) natural.Bindings.push_back(binding);
+    if (natural.Bindings.empty())
+        natural.Refusal = types == 0 ? result::kUnknownFormat : result::kFormatNotSupported;
+    return natural;
+}
+
+TNaturalSave NaturalSaveOf(const std::string& fileName) {
+    try {
+        TFileStream file(fileName, TFileMode::Read);
+        return NaturalSaveOf(file);
+    } catch (const std::exception&) {
+        TNaturalSave unreadable;
+        unreadable.Refusal = result::kCannotOpen;
+        return unreadable;
+    }
+}
+
+// The tag types that name a format of their own (ttLyrics2: ID3v1) rather
+// than nothing, a choice or a format that is never written.
+bool IsFormatType(TTagType type) { return (type >= ttAPEv2 && type <= ttWMA) || type == ttLyrics2; }
 
 bool IsLoaded(const TTags& tags, TTagType type) {
     const TFormatBinding* binding = FormatBinding(type);
@@ -152,7 +191,7 @@ void TTags::LoadTags() {
 
 int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* stream, bool buffered) {
     const TFormatBinding* binding = FormatBinding(type == ttLyrics2 ? ttID3v1 : type);
-    if (binding == nullptr) return result::kUnexpected;
+    if (binding == nullptr) return result::kFormatNotSupported;
     int native;
     try {
         if (stream != nullptr) stream->SetPosition(0);
@@ -166,35 +205,50 @@ int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* strea
 int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
     TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
     if (tagType != ttAutomatic) {
-        if (tagType == ttNone || tagType == ttMP4Xtra || tagType == ttMKV) return result::kUnexpected;
+        if (!IsFormatType(tagType)) return result::kUnexpected;
         return SaveFormat(tagType, fileName, nullptr, true);
+    }
+
+    // Pass one writes the formats loaded from this very file (file names are
+    // case-sensitive here, so only the same name is the same file). Unless one
+    // of them counts as the file's tag, the format its content calls for is
+    // written too; a file that calls for none that we have gets nothing at
+    // all, not even an ID3v1 trailer that its players would ignore.
+    std::vector<const TFormatBinding*> loaded;
+    bool loadedMarksSaved = false;
+    if (!FileName.empty() && fileName == FileName)
+        for (const TFormatBinding* binding : FormatBindings())
+            if (binding->Loaded(*this)) {
+                loaded.push_back(binding);
+                loadedMarksSaved = loadedMarksSaved || binding->MarksSaved();
+            }
+    const bool exists = FileExists(fileName);
+    TNaturalSave natural;
+    if (exists && !loadedMarksSaved) {
+        natural = NaturalSaveOf(fileName);
+        if (natural.Refusal != result::kSuccess) return natural.Refusal;
     }
 
     TOutcome outcome;
     bool saved = false;
-    // Pass one: the formats loaded from this very file. File names are
-    // case-sensitive here, so only the same name is the same file.
-    if (!FileName.empty() && fileName == FileName) {
-        for (const TFormatBinding* binding : FormatBindings()) {
-            if (!binding->Loaded(*this)) continue;
-            int code = SaveFormat(binding->Type(), fileName, nullptr, true);
-            outcome.Add(code);
-            if (code == result::kSuccess && binding->MarksSaved()) saved = true;
-        }
+    for (const TFormatBinding* binding : loaded) {
+        int code = SaveFormat(binding->Type(), fileName, nullptr, true);
+        outcome.Add(code);
+        if (code == result::kSuccess && binding->MarksSaved()) saved = true;
     }
     // Pass two: what the file's content calls for.
-    if (!saved) {
-        TTagTypes natural = NaturalTagTypes(GetAudioFormat(fileName));
-        for (const TFormatBinding* binding : FormatBindings()) {
-            if ((natural & TagTypeBit(binding->Type())) == 0) continue;
+    if (!saved && exists) {
+        if (loadedMarksSaved) natural = NaturalSaveOf(fileName);
+        if (natural.Refusal != result::kSuccess) outcome.Add(natural.Refusal);
+        for (const TFormatBinding* binding : natural.Bindings) {
             binding->BeforeNaturalSave(*this);
             int code = SaveFormat(binding->Type(), fileName, nullptr, true);
             outcome.Add(code);
             if (code == result::kSuccess) saved = true;
         }
     }
-    // Pass three: what the file's extension calls for.
-    if (!saved) {
+    // Pass three: a file yet to be made gets what its extension calls for.
+    if (!saved && !exists) {
         TTagTypes byExtension = TagTypesForExtension(fileName);
         for (const TFormatBinding* binding : FormatBindings())
             if (byExtension & TagTypeBit(binding->Type()))
@@ -206,21 +260,20 @@ int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
 int TTags::SaveToStream(TStream& stream, bool buffered, TTagType tagType) {
     if (tagType == ttWMA) return result::kWrongKind;
     if (tagType != ttAutomatic) {
-        if (tagType == ttNone || tagType == ttMP4Xtra || tagType == ttMKV) return result::kUnexpected;
+        if (!IsFormatType(tagType)) return result::kUnexpected;
         return SaveFormat(tagType, std::string(), &stream, buffered);
     }
-    TAudioFormat format = afUnknown;
+    TNaturalSave natural;
     try {
-        format = GetAudioFormatFromStream(stream);
+        natural = NaturalSaveOf(stream);
     } catch (const std::exception&) {
         return result::kUnexpected;
     }
-    if (format == afTheora) return result::kUnexpected;  // Theora is rewritten only in files
-    TTagTypes natural = NaturalTagTypes(format);
+    if (natural.Format == afTheora) return result::kUnexpected;  // Theora is rewritten only in files
+    if (natural.Refusal != result::kSuccess) return natural.Refusal;
     TOutcome outcome;
-    for (const TFormatBinding* binding : FormatBindings())
-        if (natural & TagTypeBit(binding->Type()))
-            outcome.Add(SaveFormat(binding->Type(), std::string(), &stream, buffered));
+    for (const TFormatBinding* binding : natural.Bindings)
+        outcome.Add(SaveFormat(binding->Type(), std::string(), &stream, buffered));
     return outcome.Result();
 }
 

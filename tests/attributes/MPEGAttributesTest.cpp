@@ -187,8 +187,11 @@ TEST(MPEGAttributes, FrameSearchSkipsFalseSyncsAndStopsAtItsLimit) {
     layout.MPEGSearchLength = static_cast<uint32_t>(junk.size() + 1);
     EXPECT_EQ(Analyse(Cat({junk, frames}), layout).SourceFileType, sftMPEG);
 
-    // A header whose successor changes the sample rate is no stream.
+    // A header whose successor changes the sample rate is no stream (nor is
+    // that successor, a last frame that does not start the audio).
     EXPECT_EQ(Analyse(Cat({MpegFrame(kCbr128), MpegFrame(MpegHeader(3, 1, 9, 1, 1))})).SourceFileType, sftUnknown);
+    // One frame that ends the file where the audio starts counts on its own.
+    EXPECT_EQ(Analyse(MpegFrame(kCbr128)).SourceFileType, sftMPEG);
     // Free format frames have no length to confirm them.
     EXPECT_EQ(Analyse(Repeat(MpegFrame(MpegHeader(3, 1, 0, 0, 0)), 2)).SourceFileType, sftUnknown);
 }

@@ -31,12 +31,13 @@ std::vector<THostCase> HostCases() {
     TBytes dsf = DsfFile(1, 2822400, 28224, 4096);
     TBytes dff = DffFile(2822400, 2, 7056);
     TBytes dst = DstFile(2822400, 2, 6, 75, 30);
-    // Offsets: the confirming header of the second frame; the data chunk's first
+    // Offsets: the first frame's header (cut inside its frame, a file whose
+    // audio starts with it counts on that header alone); the data chunk's first
     // sample frame; the end of COMM; the end of the DSF fmt fields; the first
     // byte of DSD sound data; the FRTE fields.
     return {
-        {"MPEG with Xing and LAME", mp3, 200 + 417 + 4},
-        {"MPEG with VBRI", vbri, 417 + 4},
+        {"MPEG with Xing and LAME", mp3, 200 + 4},
+        {"MPEG with VBRI", vbri, 4},
         {"WAVE", wav, 44 + 4},
         {"RF64", rf64, rf64.size() - 3200 + 4},
         {"AIFF", aiff, 12 + 8 + 18},

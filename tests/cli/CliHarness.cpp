@@ -19,10 +19,13 @@ TRun RunCli(const std::vector<std::string>& args) { return RunProgram(VELMORA_CL
 std::vector<uint8_t> FakeMpegAudio() {
     std::vector<uint8_t> audio(2000);
     for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>((i * 37) % 200);
-    audio[0] = 0xFF;
-    audio[1] = 0xFB;
-    audio[2] = 0x90;
-    audio[3] = 0x64;
+    // MPEG-1 layer III, 128 kbit/s at 44.1 kHz: a header every 417 bytes.
+    for (size_t frame = 0; frame + 4 <= audio.size(); frame += 417) {
+        audio[frame] = 0xFF;
+        audio[frame + 1] = 0xFB;
+        audio[frame + 2] = 0x90;
+        audio[frame + 3] = 0x64;
+    }
     return audio;
 }
 

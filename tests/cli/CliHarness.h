@@ -29,7 +29,7 @@ inline void WriteAll(const std::string& fileName, const std::vector<uint8_t>& by
     test::WriteFileBytes(fileName, bytes);
 }
 
-// 2000 bytes that begin with an MPEG frame header and hold no other 0xFF.
+// 2000 bytes of MPEG frames: a frame header every 417 bytes, no other 0xFF.
 std::vector<uint8_t> FakeMpegAudio();
 
 struct TID3v1Fields {

@@ -180,7 +180,7 @@ TEST_F(TagsDispatch, AnotherFileGetsWhatItsContentCallsFor) {
     EXPECT_EQ(Calls("save"), (TCallLog{"save ttID3v2", "save ttWAV"}));
 }
 
-TEST_F(TagsDispatch, UnrecognisedContentFallsBackToTheExtension) {
+TEST_F(TagsDispatch, OnlyAFileYetToBeMadeGetsWhatItsExtensionCallsFor) {
     const std::pair<const char*, TCallLog> cases[] = {
         {"a.xyz", {"save ttAPEv2"}},
         {"a.wav", {"save ttID3v2", "save ttWAV"}},
@@ -191,15 +191,44 @@ TEST_F(TagsDispatch, UnrecognisedContentFallsBackToTheExtension) {
     for (const auto& [name, saves] : cases) {
         SCOPED_TRACE(name);
         Log.clear();
-        EXPECT_EQ(Tags.SaveToFile(File(name, kUnknown)), 0);
+        EXPECT_EQ(Tags.SaveToFile(Folder.Path(name)), 0);
         EXPECT_EQ(Calls("save"), saves);
     }
 
-    // A natural save that fails leads to the extension's formats as well.
+    // A natural save that fails is not tried again as what the extension says.
     ID3v2.SaveCode = 6;
     Log.clear();
     EXPECT_EQ(Tags.SaveToFile(File("c.mp3", kMPEG)), 7);
-    EXPECT_EQ(Calls("save"), (TCallLog{"save ttID3v2", "save ttID3v2"}));
+    EXPECT_EQ(Calls("save"), TCallLog{"save ttID3v2"});
+}
+
+TEST_F(TagsDispatch, AFileThatCallsForNoFormatWeHaveGetsNothing) {
+    // Loaded with an ID3v1 trailer only, whose save does not count as the
+    // file's tag: the trailer is not written either.
+    ID3v1.FileFields = {{u"TITLE", u"a"}};
+    TScopedFormatBindings withoutFlac({&APEv2, &ID3v1, &ID3v2, &MP4, &Ogg, &WAV, &WMA});
+    const std::tuple<const char*, std::string, int> cases[] = {
+        {"unknown.mp3", kUnknown, result::kUnknownFormat},
+        {"empty.mp3", "", result::kEmptyFile},
+        {"song.flac", kFLAC, result::kFormatNotSupported},
+    };
+    for (const auto& [name, content, code] : cases) {
+        SCOPED_TRACE(name);
+        std::string file = File(name, content);
+        Tags.LoadFromFile(file);
+        ASSERT_TRUE(Tags.Loaded);
+        Log.clear();
+        EXPECT_EQ(Tags.SaveToFile(file), code);
+        EXPECT_TRUE(Calls("save").empty());
+        EXPECT_EQ(testing::ReadFile(file), testing::Bytes(content));
+        EXPECT_STRNE(ResultMessage(code), ResultMessage(result::kUnexpected));
+    }
+    // Explicitly, a format that is not built in.
+    EXPECT_EQ(Tags.SaveToFile(File("b.flac", kFLAC), ttFlac), result::kFormatNotSupported);
+    TMemoryStream stream(testing::Bytes(kUnknown));
+    EXPECT_EQ(Tags.SaveToStream(stream, true, ttAutomatic), result::kUnknownFormat);
+    TMemoryStream empty;
+    EXPECT_EQ(Tags.SaveToStream(empty, true, ttAutomatic), result::kEmptyFile);
 }
 
 TEST_F(TagsDispatch, TheFirstRealFailureDecidesTheResult) {
@@ -232,7 +261,8 @@ TEST_F(TagsDispatch, TheFirstRealFailureDecidesTheResult) {
 
 TEST_F(TagsDispatch, ASaveThatDoesNothingReportsIt) {
     TScopedFormatBindings onlyID3v1({&ID3v1});
-    EXPECT_EQ(Tags.SaveToFile(File("a.txt", kUnknown)), 0xFFFF);
+    EXPECT_EQ(Tags.SaveToFile(File("a.txt", kUnknown)), result::kUnknownFormat);
+    EXPECT_EQ(Tags.SaveToFile(Folder.Path("new.txt")), 0xFFFF);  // no format for its extension
     EXPECT_TRUE(Log.empty());
 }
 
@@ -260,7 +290,7 @@ TEST_F(TagsDispatch, TheModificationTimeIsRestoredEvenWhenTheSaveFails) {
     std::string file = File("a.mp3", kMPEG);
     const int64_t old = int64_t(1200000000) * 1000000000;
     SetModificationTime(file, old);
-    ID3v2.OnSave = [](const std::string& name) { WriteFile(name, "rewritten"); };
+    ID3v2.OnSave = [](const std::string& name) { WriteFile(name, kMPEG + "rewritten"); };
     ID3v2.SaveCode = 6;
     Tags.PreserveFileDateTime = true;
     EXPECT_EQ(Tags.SaveToFile(file, ttID3v2), 7);
@@ -290,7 +320,7 @@ TEST_F(TagsDispatch, StreamSavesGoByContentFromTheStart) {
 
     Log.clear();
     TMemoryStream unknown(testing::Bytes(kUnknown));
-    EXPECT_EQ(Tags.SaveToStream(unknown, true, ttAutomatic), 0xFFFF);
+    EXPECT_EQ(Tags.SaveToStream(unknown, true, ttAutomatic), result::kUnknownFormat);
     EXPECT_TRUE(Log.empty());
 
     unknown.Seek(3, TSeekOrigin::Beginning);

@@ -35,6 +35,17 @@ TEST(FixtureFormats, AudioFormatOfRealFiles) {
         {"tagged.ogg", afVorbis},
         {"plain.opus", afOpus},
         {"tagged.opus", afOpus},
+        {"mpeg-two-tags.mp3", afMPEG},  // the scan starts behind both tags
+        {"mpeg-short-lame.mp3", afMPEG},
+        {"damaged-size-not-syncsafe.mp3", afMPEG},
+        {"format-wavpack.wv", afWavPack},
+        {"format-sv8.mpc", afMusepack},
+        // Streams of formats that the library does not know, whatever bytes
+        // inside them look like MPEG frame syncs.
+        {"format-speex.ogg", afUnknown},
+        {"format-opus.webm", afUnknown},
+        {"format-ac3.ac3", afUnknown},
+        {"format-apev2-only.ape", afUnknown},
         {"plain.wma", afUnknown},  // ASF is recognised by its object, not by this test
         {"cover.png", afUnknown},
         {"cover.jpg", afUnknown},

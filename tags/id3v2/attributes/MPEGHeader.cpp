@@ -7,36 +7,6 @@ namespace velmora {
 
 namespace {
 
-// kbit/s by bit rate index; index 0 (free format) and 15 (bad) are handled apart.
-constexpr uint16_t kBitRatesV1[3][15] = {
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // layer I
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // layer II
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // layer III
-};
-constexpr uint16_t kBitRatesV2[2][15] = {
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},  // layer I
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // layers II and III
-};
-constexpr uint32_t kSampleRates[3][3] = {
-    {44100, 48000, 32000},  // version 1
-    {22050, 24000, 16000},  // version 2
-    {11025, 12000, 8000},   // version 2.5
-};
-
-uint32_t BitRateOf(TMPEGVersion version, TMPEGLayer layer, uint32_t index) {
-    if (index == 0) return kMPEGFreeFormatBitRate;
-    int layerRow = layer - tmpegl1;
-    if (version == tmpegv1) return kBitRatesV1[layerRow][index];
-    return kBitRatesV2[layer == tmpegl1 ? 0 : 1][index];
-}
-
-uint32_t FrameSizeOf(const TMPEGHeader& info) {
-    if (info.BitRate == 0 || info.BitRate == kMPEGFreeFormatBitRate || info.SampleRate == 0) return 0;
-    uint32_t padding = info.Padding ? 1 : 0;
-    if (info.Layer == tmpegl1) return (12 * info.BitRate * 1000 / info.SampleRate + padding) * 4;
-    return MPEGSamplesPerFrame(info) / 8 * info.BitRate * 1000 / info.SampleRate + padding;
-}
-
 // The LAME extension that follows the Xing/Info fields.
 constexpr size_t kLameExtensionSize = 36;
 
@@ -95,23 +65,15 @@ void ReadVBRI(TByteReader& in, TMPEGHeader& info) {
 }  // namespace
 
 bool DecodeMPEGHeader(uint32_t header, TMPEGHeader& info) {
-    if ((header & 0xFFE00000u) != 0xFFE00000u) return false;
-    static constexpr TMPEGVersion kVersions[4] = {tmpegv25, tmpegvUnknown, tmpegv2, tmpegv1};
-    static constexpr TMPEGLayer kLayers[4] = {tmpeglUnknown, tmpegl3, tmpegl2, tmpegl1};
-    TMPEGVersion version = kVersions[(header >> 19) & 3];
-    TMPEGLayer layer = kLayers[(header >> 17) & 3];
-    uint32_t bitRateIndex = (header >> 12) & 0xF;
-    uint32_t sampleRateIndex = (header >> 10) & 3;
-    if (version == tmpegvUnknown || layer == tmpeglUnknown || bitRateIndex == 15 || sampleRateIndex == 3)
-        return false;
-
+    TMPEGFrame frame;
+    if (!DecodeMPEGFrame(header, frame)) return false;
     info.Header = header;
-    info.Version = version;
-    info.Layer = layer;
+    info.Version = frame.Version;
+    info.Layer = frame.Layer;
     info.CRC = ((header >> 16) & 1) == 0;
-    info.BitRate = BitRateOf(version, layer, bitRateIndex);
-    info.SampleRate = kSampleRates[version == tmpegv1 ? 0 : version == tmpegv2 ? 1 : 2][sampleRateIndex];
-    info.Padding = (header >> 9) & 1;
+    info.BitRate = frame.BitRate;
+    info.SampleRate = frame.SampleRate;
+    info.Padding = frame.Padding;
     info.Private = (header >> 8) & 1;
     static constexpr TMPEGChannelMode kModes[4] = {tmpegcmStereo, tmpegcmJointStereo, tmpegcmDualChannel,
                                                    tmpegcmMono};
@@ -123,18 +85,11 @@ bool DecodeMPEGHeader(uint32_t header, TMPEGHeader& info) {
     info.Original = (header >> 2) & 1;
     static constexpr TMPEGEmphasis kEmphases[4] = {tmpegeNo, tmpege5015, tmpegeUnknown, tmpegeCCITJ17};
     info.Emphasis = kEmphases[header & 3];
-    info.FrameSize = FrameSizeOf(info);
+    info.FrameSize = frame.Length;
     return true;
 }
 
-uint32_t MPEGSamplesPerFrame(const TMPEGHeader& info) {
-    switch (info.Layer) {
-    case tmpegl1: return 384;
-    case tmpegl2: return 1152;
-    case tmpegl3: return info.Version == tmpegv1 ? 1152 : info.Version == tmpegvUnknown ? 0 : 576;
-    default: return 0;
-    }
-}
+uint32_t MPEGSamplesPerFrame(const TMPEGHeader& info) { return MPEGSamplesPerFrame(info.Version, info.Layer); }
 
 uint32_t MPEGXingOffset(const TMPEGHeader& info) {
     bool mono = info.ChannelMode == tmpegcmMono;

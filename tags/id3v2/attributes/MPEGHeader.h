@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "tags/core/MPEGFrame.h"
+
 namespace velmora {
 
-enum TMPEGVersion : int32_t { tmpegvUnknown, tmpegv1, tmpegv2, tmpegv25 };
-enum TMPEGLayer : int32_t { tmpeglUnknown, tmpegl1, tmpegl2, tmpegl3 };
 enum TMPEGChannelMode : int32_t {
     tmpegcmUnknown,
     tmpegcmMono,
@@ -24,9 +24,6 @@ enum TMPEGModeExtension : int32_t {
     tmpegmeIntensityMS,
 };
 enum TMPEGEmphasis : int32_t { tmpegeUnknown, tmpegeNo, tmpege5015, tmpegeCCITJ17 };
-
-// Bit rate value of a free-format header (index 0): no frame length follows from it.
-constexpr uint32_t kMPEGFreeFormatBitRate = 0xFFFF;
 
 struct TMPEGHeader {
     int64_t Position = 0;  // stream offset of the first frame

@@ -7,23 +7,16 @@ namespace velmora {
 namespace {
 
 constexpr int64_t kScanWindow = 1024;
+// Enough bytes at a frame's end to see a successor header or a trailing tag.
+constexpr size_t kSuccessorBytes = 11;
 
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-}
-
-// A frame header at position whose successor confirms it.
-bool ConfirmedFrameAt(TBlockReader& in, int64_t position, uint32_t header, TMPEGHeader& info) {
-    TMPEGHeader first;
-    if (!DecodeMPEGHeader(header, first) || first.FrameSize == 0) return false;
-    uint8_t next[4];
-    TMPEGHeader second;
-    if (!in.Read(position + first.FrameSize, next, 4) || !DecodeMPEGHeader(BigEndian32(next), second)) return false;
-    if (second.Version != first.Version || second.Layer != first.Layer || second.SampleRate != first.SampleRate)
-        return false;
-    info = first;
-    info.Position = position;
-    return true;
+// A real frame at position (whose header bytes are given); the audio should start at `from`.
+bool FrameAt(TBlockReader& in, int64_t from, int64_t position, uint32_t header) {
+    TMPEGFrame frame;
+    if (!DecodeMPEGFrame(header, frame) || frame.Length == 0) return false;
+    const int64_t end = position + frame.Length;
+    const std::vector<uint8_t> next = in.Bytes(end, kSuccessorBytes);
+    return ConfirmsMPEGFrame(frame, next.data(), next.size(), position == from && end + 4 > in.Size());
 }
 
 }  // namespace
@@ -35,9 +28,13 @@ bool FindFirstMPEGFrame(TBlockReader& in, int64_t from, uint32_t searchLength, T
         std::vector<uint8_t> window = in.Bytes(base, static_cast<size_t>(std::min(kScanWindow, limit - base) + 3));
         for (size_t i = 0; i + 3 < window.size(); ++i) {
             if (window[i] != 0xFF || (window[i + 1] & 0xE0) != 0xE0) continue;
-            if (!ConfirmedFrameAt(in, base + static_cast<int64_t>(i), BigEndian32(&window[i]), info)) continue;
+            const int64_t position = base + static_cast<int64_t>(i);
+            if (!FrameAt(in, from, position, MPEGHeaderAt(&window[i]))) continue;
+            DecodeMPEGHeader(MPEGHeaderAt(&window[i]), info);
+            info.Position = position;
+            // A frame cut short by the end of the file says nothing of the stream it began.
             std::vector<uint8_t> frame = in.Bytes(info.Position, info.FrameSize);
-            ReadMPEGInfoFrame(frame.data(), frame.size(), info);
+            if (frame.size() == info.FrameSize) ReadMPEGInfoFrame(frame.data(), frame.size(), info);
             return true;
         }
     }

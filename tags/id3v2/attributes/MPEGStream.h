@@ -15,10 +15,9 @@ constexpr uint32_t kDefaultMPEGSearchLength = 4096;
 // file with no audio frame in its first mebibyte is not read byte by byte to its end.
 constexpr uint32_t kMaxMPEGSearchLength = 1 << 20;
 
-// Tries up to searchLength byte positions from `from` for a frame header whose
-// frame length is known and that is followed, at that length, by a header of
-// the same version, layer and sample rate. On success fills info's header
-// fields and Position and reads any Xing/Info/LAME or VBRI header in that frame.
+// Tries up to searchLength byte positions from `from` for a real frame (as
+// FindMPEGFrame tells one). On success fills info's header fields and Position
+// and reads any Xing/Info/LAME or VBRI header in that frame.
 bool FindFirstMPEGFrame(TBlockReader& in, int64_t from, uint32_t searchLength, TMPEGHeader& info);
 
 // The timing of a stream whose first frame is described by info and whose
