@@ -96,6 +96,16 @@ enum {
     VELMORA_NO_AUDIO_LIBRARY_FUNCTION = 12,
     VELMORA_CONTAINER_TOO_LARGE = 13,
     VELMORA_CANNOT_OPEN_EXCLUSIVE = 14,
+    VELMORA_WMA_CANNOT_LOAD_EDITOR = 15,   /* 15 to 18: the platform's WMA metadata editor */
+    VELMORA_WMA_NO_EDITOR = 16,
+    VELMORA_WMA_NO_HEADER_INFO = 17,
+    VELMORA_WMA_CANNOT_COUNT = 18,
+    VELMORA_MP4_STCO_NOT_CORRECTED = 19,
+    VELMORA_MP4_CO64_NOT_CORRECTED = 20,
+    VELMORA_READ_ONLY = 21,               /* the file is read-only and may not be made writable */
+    VELMORA_UNKNOWN_FORMAT = 22,          /* the content is no audio format the library knows */
+    VELMORA_FORMAT_NOT_SUPPORTED = 23,    /* the tag format asked for, or called for, is not built in */
+    VELMORA_EMPTY_FILE = 24,              /* an automatic save into a file without content */
     VELMORA_UNEXPECTED = 0xFFFF
 };
 
