@@ -1,7 +1,8 @@
 // A C++ client of VelmoraCOM under wine: the object through its vtable and
 // through IDispatch, its registration, and how the server binds Kestrine.dll.
 //   TagManagerClient vtable|dispatch WORK     the methods, on copies of the fixtures in WORK
-//   TagManagerClient registry                 what registration wrote
+//   TagManagerClient registry [user]          what registration wrote (for the machine, or the user)
+//   TagManagerClient unregistered             what unregistration left
 //   TagManagerClient lifecycle SERVER.dll     binding on first use, from the server's folder, and unloading
 //   TagManagerClient missing|incomplete SERVER.dll   a server without (a whole) Kestrine.dll
 //   TagManagerClient kestrine KESTRINE.dll WORK     Kestrine.dll's Windows parts, called directly
@@ -349,25 +350,49 @@ int DispatchChecks(const std::wstring& work) {
     return checks.Finish();
 }
 
-int RegistryChecks() {
-    TChecks checks;
+const wchar_t kClassKey[] = L"CLSID\\{931F6FD8-2260-4E3C-98AB-3F2D2ED52955}";
+
+// A value under the classes of the machine (HKCR) or of the user.
+std::wstring ClassesValue(bool forUser, const std::wstring& key, const wchar_t* name) {
+    const std::wstring path = forUser ? L"Software\\Classes\\" + key : key;
     wchar_t value[MAX_PATH];
-    auto read = [&](const wchar_t* key, const wchar_t* name) -> std::wstring {
-        DWORD size = sizeof value;
-        return RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS
-                   ? std::wstring(value)
-                   : std::wstring();
-    };
-    const wchar_t* clsid = L"CLSID\\{931F6FD8-2260-4E3C-98AB-3F2D2ED52955}";
-    const std::wstring server = read((std::wstring(clsid) + L"\\InprocServer32").c_str(), nullptr);
+    DWORD size = sizeof value;
+    return RegGetValueW(forUser ? HKEY_CURRENT_USER : HKEY_CLASSES_ROOT, path.c_str(), name, RRF_RT_REG_SZ, nullptr,
+                        value, &size) == ERROR_SUCCESS
+               ? std::wstring(value)
+               : std::wstring();
+}
+
+int RegistryChecks(bool forUser) {
+    TChecks checks;
+    const std::wstring clsid = kClassKey;
+    const std::wstring server = ClassesValue(forUser, clsid + L"\\InprocServer32", nullptr);
     checks.Check(server.size() > 14 && server.substr(server.size() - 14) == L"VelmoraCOM.dll", "InprocServer32 is the DLL");
-    checks.Check(read((std::wstring(clsid) + L"\\InprocServer32").c_str(), L"ThreadingModel") == L"Apartment",
+    checks.Check(ClassesValue(forUser, clsid + L"\\InprocServer32", L"ThreadingModel") == L"Apartment",
                  "ThreadingModel Apartment");
-    checks.Check(read((std::wstring(clsid) + L"\\ProgID").c_str(), nullptr) == L"Velmora.TagManager", "the ProgID");
-    checks.Check(read(L"Velmora.TagManager\\CLSID", nullptr) == L"{931F6FD8-2260-4E3C-98AB-3F2D2ED52955}",
+    checks.Check(ClassesValue(forUser, clsid + L"\\ProgID", nullptr) == L"Velmora.TagManager", "the ProgID");
+    checks.Check(ClassesValue(forUser, L"Velmora.TagManager\\CLSID", nullptr) ==
+                     L"{931F6FD8-2260-4E3C-98AB-3F2D2ED52955}",
                  "the ProgID names the class");
-    checks.Check(read((std::wstring(clsid) + L"\\TypeLib").c_str(), nullptr) == L"{E1433DE5-549A-4B51-8F0C-51F278E03322}",
+    checks.Check(ClassesValue(forUser, clsid + L"\\TypeLib", nullptr) == L"{E1433DE5-549A-4B51-8F0C-51F278E03322}",
                  "the class names its type library");
+    ComPtr<ITypeLib> library;
+    checks.CheckResult(LoadRegTypeLib(LIBID_Velmora, 1, 0, 0x0409, &library), S_OK, "the type library is registered");
+    return checks.Finish();
+}
+
+int UnregisteredChecks() {
+    TChecks checks;
+    CLSID clsid;
+    checks.Check(FAILED(CLSIDFromProgID(L"Velmora.TagManager", &clsid)), "the ProgID is gone");
+    checks.Check(ClassesValue(false, std::wstring(kClassKey) + L"\\InprocServer32", nullptr).empty() &&
+                     ClassesValue(true, std::wstring(kClassKey) + L"\\InprocServer32", nullptr).empty(),
+                 "the class is gone");
+    ComPtr<ITypeLib> library;
+    checks.Check(FAILED(LoadRegTypeLib(LIBID_Velmora, 1, 0, 0x0409, &library)), "the type library is unregistered");
+    ComPtr<ITagManager> manager;
+    checks.Check(FAILED(CoCreateInstance(CLSID_TagManager, nullptr, CLSCTX_INPROC_SERVER, IID_ITagManager, &manager)),
+                 "no object can be made");
     return checks.Finish();
 }
 
@@ -552,7 +577,8 @@ int wmain(int argc, wchar_t** argv) {
     int result = 2;
     if (mode == L"vtable") result = VtableChecks(argument);
     else if (mode == L"dispatch") result = DispatchChecks(argument);
-    else if (mode == L"registry") result = RegistryChecks();
+    else if (mode == L"registry") result = RegistryChecks(argument == L"user");
+    else if (mode == L"unregistered") result = UnregisteredChecks();
     else if (mode == L"lifecycle") result = LifecycleChecks(argument);
     else if (mode == L"missing") result = UnboundChecks(argument, CO_E_DLLNOTFOUND);
     else if (mode == L"incomplete") result = UnboundChecks(argument, CO_E_ERRORINDLL);

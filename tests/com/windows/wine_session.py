@@ -5,6 +5,7 @@
   wine_session.py client WORK CLIENT_EXE MODE                  the C++ client in one of its modes
   wine_session.py script WORK SCRIPT                           a VBScript under cscript
   wine_session.py readback WORK                                what the clients wrote, read by mutagen and ffmpeg
+  wine_session.py registration WORK CLIENT_EXE                 unregistering, and registering for the user only
   wine_session.py cleanup WORK                                 stops the prefix's wine processes
 
 Wine leaves processes running (wineserver, services) that would hold ctest's
@@ -63,10 +64,8 @@ def setup(work, server, kestrine, fixtures):
         print(output)
         print("wineboot failed")
         return 1
-    code, output = wine(work, ["regsvr32", "/s", windows_path(os.path.join(work, "stage", "VelmoraCOM.dll"))],
-                        "regsvr32.log")
-    print(output)
-    print("1 passed, 0 failed" if code == 0 else f"regsvr32 exited with {code}\n0 passed, 1 failed")
+    code = regsvr32(work)
+    print("1 passed, 0 failed" if code == 0 else "0 passed, 1 failed")
     return code
 
 
@@ -87,6 +86,29 @@ def client(work, program, mode):
     code, output = wine(work, [windows_path(program), mode] + arguments, f"client-{mode}.log")
     print(output)
     return code
+
+
+def regsvr32(work, *arguments):
+    server = windows_path(os.path.join(work, "stage", "VelmoraCOM.dll"))
+    code, output = wine(work, ["regsvr32", "/s"] + list(arguments) + [server], "regsvr32.log")
+    if code != 0:
+        print(output)
+        print(f"FAILED: regsvr32 {' '.join(arguments)} exited with {code}")
+    return code
+
+
+def registration(work, program):
+    """Unregisters the server, registers it for the user alone and takes that
+    back too, checking what each step leaves; then registers it again."""
+    steps = [(("/u",), "unregistered", []), (("/n", "/i:user"), "registry", ["user"]),
+             (("/u", "/n", "/i:user"), "unregistered", []), ((), "registry", [])]
+    failed = 0
+    for arguments, mode, extra in steps:
+        failed += regsvr32(work, *arguments) != 0
+        code, output = wine(work, [windows_path(program), mode] + extra, "client-registration.log")
+        print(output)
+        failed += code != 0
+    return 1 if failed else 0
 
 
 def script(work, path):
@@ -110,6 +132,8 @@ def main(argv):
         return client(work, argv[3], argv[4])
     if command == "script":
         return script(work, argv[3])
+    if command == "registration":
+        return registration(work, argv[3])
     if command == "readback":
         import readback
         return readback.main(work)
