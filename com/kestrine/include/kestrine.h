@@ -348,9 +348,10 @@ VELMORA_API int32_t VELMORA_CALL Velmora_RemoveTagFromMemory(const void* Audio, 
  * of a to z); NULL when there is none. */
 VELMORA_API const char16_t* VELMORA_CALL Velmora_GetTag(VelmoraHandle Handle, const char16_t* Name, int32_t TagType);
 /* Finds the first item whose name is Record->Name and fills the record of
- * the tag type's form. In the VelmoraTagItemEx form a non-empty Language or
- * Description in the record must match too (COMMENT, LYRICS and user-defined
- * items differ by them). Boolean. */
+ * the tag type's form. In the VelmoraTagItemEx form a Language or Description
+ * given in the record (not NULL) must match too: COMMENT, LYRICS and
+ * user-defined items differ by them. In the MP4 form Name "----" looks for
+ * the freeform item NameValue. Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_GetTagEx(VelmoraHandle Handle, int32_t TagType, void* Record);
 /* Fills the record of the tag type's form from item Index (0-based). In the
  * MP4 form NameValue and MeanValue are empty and DataType is -1: the list
@@ -363,11 +364,12 @@ VELMORA_API int32_t VELMORA_CALL Velmora_GetTagByIndexEx(VelmoraHandle Handle, i
 VELMORA_API int32_t VELMORA_CALL Velmora_SetTag(VelmoraHandle Handle, const char16_t* Name, const char16_t* Value,
                                                 int32_t TagType);
 /* Velmora_SetTag from a record of the tag type's form. VelmoraTagItemEx: the
- * first item of that name and Description takes Value, Language and
- * ExtTagType (one is appended when none matches). VelmoraMP4TagItem with Name
- * "----": the freeform item NameValue (MeanValue empty or "com.apple.iTunes",
- * as the list holds freeform items); ItemKind and DataType are not kept by the
- * list. Boolean. */
+ * first item of that name, and of that Description when one is given (not
+ * NULL), takes Value, a Language given and a non-zero ExtTagType; one is
+ * appended when none matches. VelmoraMP4TagItem with Name "----": the
+ * freeform item NameValue (MeanValue empty or "com.apple.iTunes", as the list
+ * holds freeform items); ItemKind and DataType are not kept by the list. With
+ * VELMORA_TT_MP4_XTRA, a field "WM/Name" is the list's item "Name". Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_SetTagEx(VelmoraHandle Handle, int32_t TagType, const void* Record);
 /* Appends an item, even when one of that name exists. Result code. */
 VELMORA_API int32_t VELMORA_CALL Velmora_AddTag(VelmoraHandle Handle, const char16_t* Name, const char16_t* Value,
@@ -445,7 +447,8 @@ VELMORA_API void* VELMORA_CALL Velmora_GetCoverArtBitmapHandle(VelmoraHandle Han
 VELMORA_API int32_t VELMORA_CALL Velmora_GetTagData(VelmoraHandle Handle, int32_t Index, int32_t TagType,
                                                     VelmoraTagData* Record);
 /* Sets the raw data of native item Index; an Index of -1 (or the count)
- * appends a new item named Record->Name, a DataSize of 0 deletes item Index.
+ * appends a new item named Record->Name (an ID3v2 frame ID such as "PRIV"),
+ * a DataSize of 0 deletes item Index.
  * ID3v2 frames that the list maps (such as TIT2 for "TITLE") are rewritten
  * from the list on save: set those through the item functions. Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_SetTagData(VelmoraHandle Handle, int32_t Index, int32_t TagType,
