@@ -132,6 +132,23 @@ TEST(KestrineItems, SetTagExWritesTheItemOfItsDescriptionAndPeersReadIt) {
     EXPECT_EQ(AudioMd5(file), audio);
 }
 
+// What one call hands out may be passed into the next (ASan watches the memory).
+TEST(KestrineItems, ARecordJustReadCanBePassedBackIn) {
+    TInstance in;
+    ASSERT_EQ(in.Load(FixturePath("id3v24-mutagen.mp3")), VELMORA_OK);
+    VelmoraTagItemEx record{};
+    ASSERT_EQ(Velmora_GetTagByIndexEx(in, IndexOf(in, "COMMENT"), VELMORA_TT_ID3V2, &record), 1);
+    record.Value = nullptr;
+    ASSERT_EQ(Velmora_GetTagEx(in, VELMORA_TT_ID3V2, &record), 1);
+    EXPECT_EQ(U8(record.Value), "Ein Kommentar");
+    const char16_t* album = Velmora_GetTag(in, u"ALBUM", VELMORA_TT_AUTOMATIC);
+    ASSERT_EQ(Velmora_SetTag(in, u"ALBUMSORT", album, VELMORA_TT_AUTOMATIC), 1);
+    EXPECT_EQ(in.Get(u"ALBUMSORT"), "Mutagen Album 2.4");
+    ASSERT_EQ(Velmora_GetTagByIndexEx(in, 0, VELMORA_TT_APEV2, &record), 1);
+    ASSERT_EQ(Velmora_AddTag(in, record.Name, record.Value, VELMORA_TT_AUTOMATIC), VELMORA_OK);
+    EXPECT_EQ(Velmora_TagCount(in, VELMORA_TT_AUTOMATIC), 12);
+}
+
 TEST(KestrineItems, DeletionTakesTheNativeFieldsAlong) {
     VELMORA_REQUIRE_TOOLS("mutagen");
     TTempDir dir;

@@ -22,8 +22,8 @@
  *   names go to the file system as UTF-8 on Linux and as UTF-16 on Windows.
  * Text and data out. Pointers into memory the instance owns (char16_t,
  *   NUL-terminated; a NULL text pointer in a record means an empty text).
- *   They stay valid until the next call with the same handle, and never
- *   longer than the handle.
+ *   They stay valid until the next call with the same handle has returned (so
+ *   a record just read may be passed back in), never longer than the handle.
  * Buffers out. Saved memory, removal results and wave-event token data and
  *   bookmarks are allocated by the library for the caller, survive the handle,
  *   and are released with Velmora_FreeSaveHandle, once each.

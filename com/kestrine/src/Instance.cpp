@@ -46,8 +46,8 @@ TTagType TInstance::SaveType(TTagType requested) const {
 }
 
 const char16_t* TInstance::HandOut(std::u16string text) {
-    FHandedOut.push_back(std::move(text));
-    return FHandedOut.back().c_str();
+    FCurrent.push_back(std::move(text));
+    return FCurrent.back().c_str();
 }
 
 TInstance* Find(VelmoraHandle handle) {
@@ -55,7 +55,7 @@ TInstance* Find(VelmoraHandle handle) {
     std::lock_guard<std::mutex> guard(registry.Lock);
     auto found = registry.Live.find(reinterpret_cast<uintptr_t>(handle));
     if (found == registry.Live.end()) return nullptr;
-    found->second->ForgetHandedOut();
+    found->second->BeginCall();
     return found->second.get();
 }
 

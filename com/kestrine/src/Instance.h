@@ -34,16 +34,20 @@ public:
     // The tag type an automatic save of this instance writes.
     velmora::TTagType SaveType(velmora::TTagType requested) const;
 
-    // Keeps text for the caller until the next call with this handle.
+    // Keeps text for the caller until the next call with this handle has
+    // returned: a caller may pass what it got into that call.
     const char16_t* HandOut(std::u16string text);
-    void ForgetHandedOut() { FHandedOut.clear(); }
+    // A call begins: what the call before handed out stays readable during it.
+    void BeginCall() {
+        FPrevious.swap(FCurrent);
+        FCurrent.clear();
+    }
 
 private:
-    std::deque<std::u16string> FHandedOut;
+    std::deque<std::u16string> FCurrent, FPrevious;
 };
 
-// The live instance of a handle, or null. Clears what the previous call
-// handed out.
+// The live instance of a handle, or null; begins a call on it.
 TInstance* Find(VelmoraHandle handle);
 VelmoraHandle Register(std::unique_ptr<TInstance> instance);
 bool Unregister(VelmoraHandle handle);
