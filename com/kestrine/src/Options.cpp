@@ -101,21 +101,14 @@ int32_t VELMORA_CALL Velmora_SetConfig(VelmoraHandle handle, int32_t option, int
     return WithOptions(handle, [&](TTags* tags) { return AccessOption(tags, option, nullptr, value); });
 }
 
-const char16_t* VELMORA_CALL Velmora_GetVendor(VelmoraHandle handle, int32_t tagType) {
-    return WithInstance<const char16_t*>(handle, nullptr, [&](TInstance&) -> const char16_t* {
-        (void)tagType;
-        // The library has no FLAC or Ogg comment block yet, so there is no vendor.
-        return nullptr;
-    });
+// The library has no FLAC or Ogg comment block yet, so there is no vendor
+// string to read or to set.
+const char16_t* VELMORA_CALL Velmora_GetVendor(VelmoraHandle handle, int32_t /*tagType*/) {
+    return WithInstance<const char16_t*>(handle, nullptr, [](TInstance&) -> const char16_t* { return nullptr; });
 }
 
-int32_t VELMORA_CALL Velmora_SetVendor(VelmoraHandle handle, int32_t tagType, const char16_t* vendor) {
-    return WithInstance<int32_t>(handle, 0, [&](TInstance&) -> int32_t {
-        (void)tagType;
-        (void)vendor;
-        // Likewise: no comment block to give the vendor to.
-        return 0;
-    });
+int32_t VELMORA_CALL Velmora_SetVendor(VelmoraHandle handle, int32_t /*tagType*/, const char16_t* /*vendor*/) {
+    return WithInstance<int32_t>(handle, 0, [](TInstance&) -> int32_t { return 0; });
 }
 
 int32_t VELMORA_CALL Velmora_GetAudioAttributes(VelmoraHandle handle, VelmoraAudioAttributes* attributes) {
