@@ -72,6 +72,18 @@ bool TFolderTree::SelectFolder(const QString& path) {
     return true;
 }
 
+void TFolderTree::ShowHome(const QString& home, const QString& musicFolder) {
+    const QModelIndex homeIndex = IndexOf(home);
+    if (!homeIndex.isValid()) return;
+    for (QModelIndex ancestor = homeIndex; ancestor.isValid(); ancestor = ancestor.parent()) expand(ancestor);
+    const QModelIndex music = musicFolder.isEmpty() ? QModelIndex() : IndexOf(musicFolder);
+    if (music.isValid()) {
+        for (QModelIndex ancestor = music.parent(); ancestor.isValid(); ancestor = ancestor.parent()) expand(ancestor);
+        expand(music);
+    }
+    scrollTo(homeIndex, QAbstractItemView::PositionAtTop);
+}
+
 void TFolderTree::ScheduleReveal() {
     if (FRevealPath.isEmpty() || FRevealScheduled) return;
     FRevealScheduled = true;

@@ -21,6 +21,9 @@ public:
     bool SelectFolder(const QString& path);
     // The tree's row for a folder; invalid when the tree does not offer it.
     QModelIndex IndexOf(const QString& path) const;
+    // Opens the tree at the user's home, with the music folder (when there is
+    // one inside it) expanded; the rest of the file system stays reachable.
+    void ShowHome(const QString& home, const QString& musicFolder);
 
 signals:
     void FolderSelected(const QString& path);

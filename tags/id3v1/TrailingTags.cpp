@@ -47,6 +47,9 @@ std::optional<int64_t> FindLyrics3Block(TStream& stream, int64_t end) {
 }
 
 void ReplaceTail(TStream& stream, int64_t cut, const std::vector<uint8_t>& tail) {
+    // A save that changes nothing writes nothing.
+    const int64_t length = static_cast<int64_t>(tail.size());
+    if (stream.GetSize() - cut == length && ReadAt(stream, cut, length) == tail) return;
     stream.SetPosition(cut);
     stream.WriteBuffer(tail.data(), static_cast<int64_t>(tail.size()));
     int64_t newEnd = cut + static_cast<int64_t>(tail.size());

@@ -32,7 +32,8 @@ int64_t DecimalDigits(const uint8_t* data, size_t count);
 std::optional<int64_t> FindLyrics3Block(TStream& stream, int64_t end);
 
 // Writes tail at cut and only then drops whatever the stream still holds
-// behind it, so the bytes before cut are never at risk.
+// behind it, so the bytes before cut are never at risk. A stream that already
+// ends with tail at cut is not written to.
 void ReplaceTail(TStream& stream, int64_t cut, const std::vector<uint8_t>& tail);
 
 }  // namespace velmora::id3v1tail

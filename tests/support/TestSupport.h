@@ -64,7 +64,8 @@ struct TCommandResult {
 TCommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Peer tools by name: any program in PATH, plus "mutagen" (Debian's
-// /usr/bin/python3 with python3-mutagen). Returns the ones not available.
+// /usr/bin/python3 with python3-mutagen) and "taglib" (the TagLib peer built
+// with the tests). Returns the ones not available.
 std::vector<std::string> MissingTools(const std::vector<std::string>& tools);
 
 // Skips the current test when a peer tool is missing, or fails it when the
@@ -112,5 +113,12 @@ TPeerTags Id3libV1Tags(const std::string& path);
 // ffprobe's tags: "format.<key>" for the container, "stream.<key>" for the
 // first audio stream (where Ogg and Opus keep their comments).
 TPeerTags FfprobeTags(const std::string& path);
+
+// What TagLib reads (tests/support/taglib_tags.cpp documents the keys: title,
+// year, ..., prop.<KEY>, id3v2.<FRAMEID>). The tool name is "taglib".
+TPeerTags TagLibTags(const std::string& path);
+
+// What exiftool reads: "<group>:<tag name>" keys such as "ID3v2_4:RecordingTime".
+TPeerTags ExiftoolTags(const std::string& path);
 
 }  // namespace velmora::test

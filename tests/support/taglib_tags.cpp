@@ -1,0 +1,69 @@
+// Prints what TagLib reads from one audio file, as "key<TAB>value" lines, for
+// the tests to compare with what we wrote. Keys:
+//   title, artist, album, comment, genre, year, track   TagLib's basic tag
+//   prop.<KEY>                                          its property map, one line per value
+//   id3v2.version                                       an MP3's ID3v2 tag version ("3", "4")
+//   id3v2.<FRAMEID>                                     that tag's frames as TagLib shows them
+// Backslash, tab, CR and LF are escaped as \\ \t \r \n. Exit code 0 when the
+// file could be read (with or without tags), 1 otherwise.
+#include <iostream>
+#include <string>
+
+#include <taglib/fileref.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void Emit(const std::string& key, const TagLib::String& value) {
+    std::cout << Escape(key) << '\t' << Escape(value.to8Bit(true)) << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: taglib_tags FILE\n";
+        return 2;
+    }
+    TagLib::FileRef file(argv[1]);
+    if (file.isNull()) {
+        std::cerr << "taglib: cannot read " << argv[1] << '\n';
+        return 1;
+    }
+    if (const TagLib::Tag* tag = file.tag()) {
+        Emit("title", tag->title());
+        Emit("artist", tag->artist());
+        Emit("album", tag->album());
+        Emit("comment", tag->comment());
+        Emit("genre", tag->genre());
+        Emit("year", TagLib::String::number(static_cast<int>(tag->year())));
+        Emit("track", TagLib::String::number(static_cast<int>(tag->track())));
+    }
+    const TagLib::PropertyMap properties = file.file()->properties();
+    for (const auto& [key, values] : properties)
+        for (const TagLib::String& value : values) Emit("prop." + key.to8Bit(true), value);
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file.file()); mpeg && mpeg->hasID3v2Tag()) {
+        TagLib::ID3v2::Tag* tag = mpeg->ID3v2Tag();
+        Emit("id3v2.version", TagLib::String::number(static_cast<int>(tag->header()->majorVersion())));
+        for (const TagLib::ID3v2::Frame* frame : tag->frameList())
+            Emit("id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
+    }
+    return 0;
+}
