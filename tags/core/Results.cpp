@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}};
+const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5},  {5, 6},
+                                 {6, 7}, {7, 8}, {8, 9}, {9, 10}, {11, 22}};
 const TResultTable kFlacResults{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}, {8, 10}, {9, 14}};
 const TResultTable kID3v1Results{{0, 0}, {3, 5}, {4, 6}, {5, 7}};
 const TResultTable kID3v2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4},  {4, 5},   {5, 6},

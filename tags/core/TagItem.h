@@ -77,6 +77,8 @@ uint32_t PictureTypeFromDescription(const std::u16string& text);
 const char* PictureTypeText(uint32_t pictureType);  // "" above 20
 TTagPictureFormat PicturePointerType(const void* picture, int64_t dataSize);
 TTagPictureFormat PictureStreamType(TStream* pictureStream);
+// The MIME type of a picture format ("" for unknown and TIFF).
+std::u16string MIMETypeFromPictureFormat(TTagPictureFormat format);
 // The MIME type that a file's first bytes call for ("" when unknown).
 std::u16string MIMETypeFromSignature(const uint8_t* bytes, size_t size);
 

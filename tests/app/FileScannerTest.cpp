@@ -1,5 +1,6 @@
 // The folder scanner: every supported file of a nested folder and only those,
 // without following folder links, handed over on the owner's thread.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,19 @@ TEST(CorvaneFileScanner, CancelledScanDeliversNothingMore) {
 
 // Several loaders read at once; every file still arrives once, in the order
 // the walk found it (the loaders' order does not show), and Finished once.
+// The names of a folder in the order the file system lists them.
+QStringList ListedNames(const QString& folder) {
+    QStringList names;
+    DIR* entries = ::opendir(folder.toLocal8Bit().constData());
+    if (entries == nullptr) return names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QString name = QString::fromLocal8Bit(entry->d_name);
+        if (name != "." && name != "..") names.append(name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
 TEST(CorvaneFileScanner, LoadersReadInParallelAndRecordsArriveInDiscoveryOrder) {
     vt::TTempDir temp;
     const QString root = Q(temp.Path());
@@ -151,15 +165,18 @@ TEST(CorvaneFileScanner, LoadersReadInParallelAndRecordsArriveInDiscoveryOrder) 
 
     std::mutex lock;
     std::set<std::thread::id> threads;
-    QStringList loadOrder;
+    QStringList finishOrder;
     TFileScanner scanner(root, [&](const QString& path) {
         {
             std::lock_guard guard(lock);
             threads.insert(std::this_thread::get_id());
-            loadOrder.append(path);
         }
         // Later files of a batch come back sooner, so the loaders finish out of order.
         QThread::usleep(static_cast<unsigned long>(path.endsWith("0.mp3") ? 3000 : 100));
+        {
+            std::lock_guard guard(lock);
+            finishOrder.append(path);
+        }
         TAudioTag tag;
         tag.FileName = path;
         return tag;
@@ -173,7 +190,14 @@ TEST(CorvaneFileScanner, LoadersReadInParallelAndRecordsArriveInDiscoveryOrder) 
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(got.Finished, 1);
     EXPECT_EQ(got.Paths.size(), 300);
-    EXPECT_EQ(got.Paths, loadOrder);  // loaders take files in discovery order; delivery keeps it
+    // Discovery follows the file system's listing: each folder of the root in
+    // turn, its files in their listed order. Loaders finish out of that order;
+    // delivery restores it.
+    QStringList discovered;
+    for (const QString& folder : ListedNames(root))
+        for (const QString& file : ListedNames(root + '/' + folder)) discovered.append(root + '/' + folder + '/' + file);
+    EXPECT_EQ(got.Paths, discovered);
+    EXPECT_NE(finishOrder, discovered);  // the loaders did finish out of order
     QStringList unique = got.Paths;
     unique.removeDuplicates();
     EXPECT_EQ(unique.size(), 300);

@@ -448,8 +448,10 @@ TEST(CorvaneWindow, FolderTreeOffersNoArchiveFolders) {
     ASSERT_TRUE(test::ProcessEventsUntil([&] {
         const QModelIndex parent = tree->IndexOf(root);  // the folders load in the background
         shown.clear();
-        for (int row = 0; row < tree->model()->rowCount(parent); ++row)
-            shown.append(tree->model()->index(row, 0, parent).data().toString());
+        for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+            const QModelIndex folder = tree->model()->index(row, 0, parent);
+            if (tree->IsOffered(folder)) shown.append(folder.data().toString());
+        }
         shown.sort();
         return shown.size() >= 2;
     }));

@@ -108,8 +108,9 @@ std::vector<std::string> AllFixtures() {
 }
 
 // Whether the file's type calls for an ID3v2 tag, which a save must then write.
+// A WAV file takes its title in LIST INFO; it gets an ID3v2 tag only where it has one.
 bool TakesID3v2(const std::string& name) {
-    for (const char* extension : {".mp3", ".wav", ".aiff"})
+    for (const char* extension : {".mp3", ".aiff"})
         if (name.ends_with(extension)) return true;
     return false;
 }
@@ -138,7 +139,10 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
             EXPECT_EQ(tagAfter.Version, tagBefore.Version);
             EXPECT_EQ(Without(tagAfter.Frames, "TIT2"), Without(tagBefore.Frames, "TIT2"));
         }
-        if (TakesID3v2(name) || tagBefore.Version != 0) {
+        // An MP3 whose APEv2 tag was saved gains no ID3v2 tag: the APEv2 tag is its tag.
+        const bool hadAPEv2 = peerBefore.HasPrefix("ape.");
+        const bool gainsID3v2 = TakesID3v2(name) && !hadAPEv2;
+        if (gainsID3v2 || tagBefore.Version != 0) {
             EXPECT_EQ(Only(tagAfter.Frames, "TIT2").size(), 1u);
         }
 
@@ -146,10 +150,21 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         // ID3v2 tag, the one it gained).
         const test::TPeerTags peerAfter = test::PeerTags(path);
         ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info."};
+        // WMA attributes, title included, are the WMA tests' to check.
+        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info.", "ape.", "asf"};
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
+        // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
+        // won the merge, the APEv2 ones.
+        if (hadAPEv2) changed.push_back("id3v1.");
         EXPECT_EQ(PeerEntriesBut(peerAfter, changed), PeerEntriesBut(peerBefore, changed));
-        if (TakesID3v2(name)) {
+        // APEv2 takes the title too (its keys in any case); every other item
+        // stays, and the container's items the tag lacked may join it.
+        for (const auto& entry : PeerEntriesBut(peerBefore, {"ape.Title", "ape.TITLE"}))
+            if (entry.first.rfind("ape.", 0) == 0) {
+                const auto& after = peerAfter.Entries;
+                EXPECT_NE(std::find(after.begin(), after.end(), entry), after.end()) << entry.first;
+            }
+        if (gainsID3v2 || tagBefore.Version != 0) {
             EXPECT_EQ(peerAfter.GetAll("id3v2.TIT2"), std::vector<std::string>{"x"});
         }
 

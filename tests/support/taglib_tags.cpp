@@ -4,16 +4,31 @@
 //   prop.<KEY>                                          its property map, one line per value
 //   id3v2.version                                       an MP3's ID3v2 tag version ("3", "4")
 //   id3v2.<FRAMEID>                                     that tag's frames as TagLib shows them
+//   ape.<key>                                           an APEv2 tag's items (WavPack, Musepack, Monkey's
+//                                                       Audio, MP3), one line per value; binary items read
+//                                                       "binary:<size>", external links "external:<value>"
+//   info.<ID>                                           a RIFF WAVE file's LIST INFO fields
+//   wav.id3v2.<FRAMEID>                                 the frames of its "id3 " chunk
+//   audio.length, audio.sample_rate, audio.channels     the audio properties (length in seconds)
 // Backslash, tab, CR and LF are escaped as \\ \t \r \n. Exit code 0 when the
 // file could be read (with or without tags), 1 otherwise.
 #include <iostream>
 #include <string>
 
+#include <cstdio>
+
+#include <taglib/apefile.h>
+#include <taglib/apeitem.h>
+#include <taglib/apetag.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mpcfile.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 
 namespace {
 
@@ -33,6 +48,14 @@ std::string Escape(const std::string& text) {
 
 void Emit(const std::string& key, const TagLib::String& value) {
     std::cout << Escape(key) << '\t' << Escape(value.to8Bit(true)) << '\n';
+}
+
+TagLib::APE::Tag* APETagOf(TagLib::File* file) {
+    if (auto* ape = dynamic_cast<TagLib::APE::File*>(file)) return ape->APETag();
+    if (auto* wv = dynamic_cast<TagLib::WavPack::File*>(file)) return wv->APETag();
+    if (auto* mpc = dynamic_cast<TagLib::MPC::File*>(file)) return mpc->APETag();
+    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) return mp3->APETag();
+    return nullptr;
 }
 
 }  // namespace
@@ -64,6 +87,32 @@ int main(int argc, char** argv) {
         Emit("id3v2.version", TagLib::String::number(static_cast<int>(tag->header()->majorVersion())));
         for (const TagLib::ID3v2::Frame* frame : tag->frameList())
             Emit("id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
+    }
+    if (TagLib::APE::Tag* ape = APETagOf(file.file())) {
+        for (const auto& [upperKey, item] : ape->itemListMap()) {
+            const std::string key = "ape." + item.key().to8Bit(true);
+            if (item.type() == TagLib::APE::Item::Binary)
+                Emit(key, "binary:" + TagLib::String::number(static_cast<int>(item.binaryData().size())));
+            else if (item.type() == TagLib::APE::Item::Locator)
+                Emit(key, "external:" + item.toString());
+            else
+                for (const TagLib::String& value : item.values()) Emit(key, value);
+        }
+    }
+    if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f", audio->lengthInMilliseconds() / 1000.0);
+        Emit("audio.length", length);
+        Emit("audio.sample_rate", TagLib::String::number(audio->sampleRate()));
+        Emit("audio.channels", TagLib::String::number(audio->channels()));
+    }
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file.file())) {
+        if (wav->hasInfoTag())
+            for (const auto& [id, value] : wav->InfoTag()->fieldListMap())
+                Emit("info." + std::string(id.data(), id.size()), value);
+        if (wav->hasID3v2Tag())
+            for (const TagLib::ID3v2::Frame* frame : wav->ID3v2Tag()->frameList())
+                Emit("wav.id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
     }
     return 0;
 }

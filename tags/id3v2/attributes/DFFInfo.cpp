@@ -4,8 +4,8 @@
 
 #include "tags/core/ByteReader.h"
 #include "tags/core/Text.h"
-#include "tags/id3v2/attributes/ChunkWalker.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/riff/ChunkWalker.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 
