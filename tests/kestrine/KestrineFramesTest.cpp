@@ -136,5 +136,36 @@ TEST(KestrineFrames, RawFrameDataIsAddedChangedAndDeleted) {
     EXPECT_FALSE(PeerTags(file).HasPrefix("id3v2.PRIV"));
 }
 
+TEST(KestrineFrames, APEv2ItemsAsRawData) {
+    VELMORA_REQUIRE_TOOLS("mutagen", "ffmpeg");
+    TTempDir dir;
+    const std::string file = dir.CopyFixture("apev2-id3v1.mp3");
+    const std::string audio = AudioMd5(file);
+    TInstance in;
+    ASSERT_EQ(in.Load(file), VELMORA_OK);
+    int32_t cover = -1;
+    VelmoraTagData data{};
+    for (int32_t i = 0; Velmora_GetTagData(in, i, VELMORA_TT_APEV2, &data); ++i)
+        if (U8(data.Name) == "Cover Art (Front)") cover = i;
+    ASSERT_GE(cover, 0);
+    ASSERT_EQ(Velmora_GetTagData(in, cover, VELMORA_TT_APEV2, &data), 1);
+    EXPECT_EQ(data.DataType, 1) << "binary";
+    EXPECT_EQ(data.DataSize, 106u);
+    EXPECT_EQ(DataText(data).substr(0, 10), std::string("front.png\0", 10));
+
+    const char blob[] = {'\x01', '\x00', '\x02'};
+    VelmoraTagData binary{u"Velmora Blob", blob, sizeof blob, 1};
+    ASSERT_EQ(Velmora_SetTagData(in, -1, VELMORA_TT_APEV2, &binary), 1);
+    VelmoraTagData badKey{u"X", blob, sizeof blob, 1};
+    EXPECT_EQ(Velmora_SetTagData(in, -1, VELMORA_TT_APEV2, &badKey), 0) << "a key has two characters at least";
+    ASSERT_EQ(in.Save(file), VELMORA_OK);
+    TPeerTags peer = PeerTags(file);
+    EXPECT_EQ(peer.Get("ape.VELMORA BLOB"), "binary:3") << "a new key follows the upper-case option";
+    EXPECT_EQ(peer.Get("ape.Cover Art (Front)"), "binary:106");
+    EXPECT_EQ(peer.Get("ape.Title"), "APE Title");
+    EXPECT_EQ(AudioMd5(file), audio);
+    EXPECT_EQ(Velmora_GetTagData(in, 0, VELMORA_TT_FLAC, &data), 0);
+}
+
 }  // namespace
 }  // namespace kestrine::test

@@ -181,8 +181,13 @@ TEST(KestrineItems, CartPostTimersTravelAsItems) {
     EXPECT_EQ(Velmora_GetCARTPostTimer(in, 2, &read), 0);
     VelmoraCartTimer tooLong{u"MARKS", 1};
     EXPECT_EQ(Velmora_SetCARTPostTimer(in, 0, &tooLong), 0);
-    VelmoraCartTimer blank{u"M K", 1};
-    EXPECT_EQ(Velmora_SetCARTPostTimer(in, 0, &blank), 0);
+    VelmoraCartTimer wide{u"M\u00C4K", 1};
+    EXPECT_EQ(Velmora_SetCARTPostTimer(in, 0, &wide), 0) << "the chunk holds ASCII bytes";
+    VelmoraCartTimer blank{u"M K", 7};
+    ASSERT_EQ(Velmora_SetCARTPostTimer(in, 0, &blank), 1);
+    ASSERT_EQ(Velmora_GetCARTPostTimer(in, 0, &read), 1);
+    EXPECT_EQ(U8(read.Usage), "M K");
+    EXPECT_EQ(read.Value, 7u);
 }
 
 }  // namespace

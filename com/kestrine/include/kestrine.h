@@ -265,8 +265,8 @@ typedef struct VelmoraAudioAttributes {
     double PlayTime;      /* seconds */
 } VelmoraAudioAttributes;
 
-/* One post timer of a WAVE cart chunk: a usage of up to four characters
- * (such as "MRK") and a value. */
+/* One post timer of a WAVE cart chunk: a usage of one to four printable ASCII
+ * characters (such as "MRK" or "MRK ", blanks included) and a value. */
 typedef struct VelmoraCartTimer {
     const char16_t* Usage;
     uint32_t Value;
@@ -443,21 +443,29 @@ VELMORA_API void* VELMORA_CALL Velmora_GetCoverArtBitmapHandle(VelmoraHandle Han
 /* The raw data of native item Index. VELMORA_TT_ID3V2: frame Index of the
  * frame list in use (see Velmora_SetFramesContext): Name is the frame ID, Data
  * the frame's data (plain: not unsynchronised, not compressed), DataType 0.
+ * VELMORA_TT_APEV2: item Index of the APEv2 tag: Name is its key, Data its
+ * value, DataType its item type (0 text, 1 binary, 2 external link).
  * Other tag types: 0 (not offered). Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_GetTagData(VelmoraHandle Handle, int32_t Index, int32_t TagType,
                                                     VelmoraTagData* Record);
 /* Sets the raw data of native item Index; an Index of -1 (or the count)
- * appends a new item named Record->Name (an ID3v2 frame ID such as "PRIV"),
- * a DataSize of 0 deletes item Index.
- * ID3v2 frames that the list maps (such as TIT2 for "TITLE") are rewritten
- * from the list on save: set those through the item functions. Boolean. */
+ * appends a new item named Record->Name (an ID3v2 frame ID such as "PRIV",
+ * an APEv2 key of 2 to 255 printable ASCII characters), a DataSize of 0
+ * deletes item Index. An APEv2 item takes DataType 0 (text) or 1 (binary);
+ * a new key is written upper-case while VELMORA_CONFIG_UPPER_CASE_FIELD_NAMES
+ * is on.
+ * Fields that the list maps (such as TIT2 or the APEv2 "Title" for "TITLE")
+ * are rewritten from the list on save: set those through the item functions.
+ * Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_SetTagData(VelmoraHandle Handle, int32_t Index, int32_t TagType,
                                                     const VelmoraTagData* Record);
 
 /* --- WAVE chunks ------------------------------------------------------------- */
 
 /* Post timer Index (0 to 7) of the cart chunk, as the items "CART PostTimer0"
- * to "CART PostTimer7" hold it ("usage value"). Boolean: 0 when unused. */
+ * to "CART PostTimer7" hold it ("usage value", the value after the last
+ * blank). Get: Boolean, 0 when unused. Set: Boolean, 0 for a usage that is
+ * empty, longer than four characters or not printable ASCII. */
 VELMORA_API int32_t VELMORA_CALL Velmora_GetCARTPostTimer(VelmoraHandle Handle, int32_t Index, VelmoraCartTimer* Timer);
 VELMORA_API int32_t VELMORA_CALL Velmora_SetCARTPostTimer(VelmoraHandle Handle, int32_t Index,
                                                           const VelmoraCartTimer* Timer);
