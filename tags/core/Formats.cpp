@@ -4,6 +4,7 @@
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
+#include "tags/mp4/MP4Binding.h"
 #include "tags/wav/WAVBinding.h"
 #include "tags/wma/WMABinding.h"
 
@@ -21,6 +22,7 @@ std::span<const TFormatBinding* const> BuiltInFormatBindings() {
         &APEv2Binding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
+        &MP4Binding(),
         &WAVBinding(),
         &WMABinding(),
     };

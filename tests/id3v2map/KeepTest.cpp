@@ -151,7 +151,7 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         const test::TPeerTags peerAfter = test::PeerTags(path);
         ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
         // WMA attributes, title included, are the WMA tests' to check.
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "info.", "ape.", "asf"};
+        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info.", "ape.", "asf"};
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
         // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
         // won the merge, the APEv2 ones.

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +279,23 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
     for (const auto& entry : Entries)
         if (entry.first.rfind(prefix, 0) == 0) return true;
     return false;
+}
+
+TFileSizeLimit::TFileSizeLimit(uint64_t limit) {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    FOldLimit = current.rlim_cur;
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = FOldLimit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    ::signal(SIGXFSZ, FOldHandler);
 }
 
 TPeerTags PeerTags(const std::string& path) {

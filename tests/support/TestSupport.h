@@ -52,6 +52,20 @@ private:
 std::vector<uint8_t> ReadFileBytes(const std::string& path);  // empty when unreadable
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Files may not grow beyond `limit` bytes while it lives: writing further
+// fails (EFBIG), which lets a test make a rewrite fail half-way.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(uint64_t limit);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    uint64_t FOldLimit = 0;
+    void (*FOldHandler)(int) = nullptr;
+};
+
 struct TCommandResult {
     int Exit = -1;    // the exit status; -1 when the program could not be started or was killed
     int Signal = 0;   // the signal that killed it, if one did

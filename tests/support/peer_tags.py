@@ -140,7 +140,7 @@ def emit_file_tags(f):
                             f"size={len(picture.data)}")
     elif kind in ("MP4", "EasyMP4"):
         for key, values in tags.items():
-            for value in values:
+            for value in values if isinstance(values, list) else [values]:  # cpil, pgap: a bare bool
                 if key == "covr":
                     emit(f"mp4.{key}", f"cover:{len(value)}")
                 elif isinstance(value, bytes):

@@ -4,6 +4,7 @@
 //   prop.<KEY>                                          its property map, one line per value
 //   id3v2.version                                       an MP3's ID3v2 tag version ("3", "4")
 //   id3v2.<FRAMEID>                                     that tag's frames as TagLib shows them
+//   mp4.covr                                            an MP4 cover: "format=<data type> size=<bytes>"
 //   ape.<key>                                           an APEv2 tag's items (WavPack, Musepack, Monkey's
 //                                                       Audio, MP3), one line per value; binary items read
 //                                                       "binary:<size>", external links "external:<value>"
@@ -23,6 +24,7 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpcfile.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
         for (const TagLib::ID3v2::Frame* frame : tag->frameList())
             Emit("id3v2." + std::string(frame->frameID().data(), frame->frameID().size()), frame->toString());
     }
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file.file()); mp4 && mp4->tag() && mp4->tag()->contains("covr"))
+        for (const TagLib::MP4::CoverArt& cover : mp4->tag()->item("covr").toCoverArtList())
+            Emit("mp4.covr", "format=" + TagLib::String::number(static_cast<int>(cover.format())) +
+                                 " size=" + TagLib::String::number(static_cast<int>(cover.data().size())));
     if (TagLib::APE::Tag* ape = APETagOf(file.file())) {
         for (const auto& [upperKey, item] : ape->itemListMap()) {
             const std::string key = "ape." + item.key().to8Bit(true);
