@@ -93,6 +93,39 @@ TEST(KestrineFiles, SavesThatPeersReadBackWithTheAudioUnchanged) {
     EXPECT_EQ(Velmora_Loaded(in, VELMORA_TT_ID3V2), 1);
 }
 
+TEST(KestrineFiles, AnMP4FileTakesFreeformAndXtraItemsThroughTheMP4Form) {
+    VELMORA_REQUIRE_TOOLS("ffmpeg", "mutagen");
+    TTempDir dir;
+    const std::string file = dir.CopyFixture("mp4-mutagen.m4a");
+    const std::string audio = AudioMd5(file);
+    TInstance in;
+    ASSERT_EQ(in.Load(file), VELMORA_OK);
+    EXPECT_EQ(Velmora_Loaded(in, VELMORA_TT_MP4), 1);
+    EXPECT_GT(Velmora_GetTagSize(in, VELMORA_TT_MP4), 0);
+    EXPECT_EQ(Velmora_CoverArtCount(in, VELMORA_TT_MP4), 2);
+    VelmoraMP4TagItem mood{u"----", nullptr, 0, u"MOOD", nullptr, 0, 0, 0};
+    ASSERT_EQ(Velmora_GetTagEx(in, VELMORA_TT_MP4, &mood), 1);
+    EXPECT_EQ(U8(mood.Value), "calm");
+
+    VelmoraMP4TagItem freeform{u"----", u"relaxed", 0, u"MOOD", u"com.apple.iTunes", 1, 1, 0};
+    ASSERT_EQ(Velmora_SetTagEx(in, VELMORA_TT_MP4, &freeform), 1);
+    VelmoraMP4TagItem xtra{u"WM/Producer", u"A Producer", 0, nullptr, nullptr, 0, 0, 0};
+    ASSERT_EQ(Velmora_SetTagEx(in, VELMORA_TT_MP4_XTRA, &xtra), 1);
+    ASSERT_EQ(Velmora_SetTag(in, u"TITLE", u"Kestrine Title", VELMORA_TT_AUTOMATIC), 1);
+    ASSERT_EQ(in.Save(file), VELMORA_OK);
+
+    TPeerTags peer = PeerTags(file);
+    ASSERT_TRUE(peer.Ok) << peer.Error;
+    EXPECT_EQ(peer.Get("mp4.\u00A9nam"), "Kestrine Title");
+    EXPECT_EQ(peer.Get("mp4.----:com.apple.iTunes:MOOD"), "relaxed");
+    EXPECT_EQ(peer.Get("mp4.----:org.example:Private"), "kept as it is");
+    EXPECT_EQ(peer.GetAll("mp4.covr"), (std::vector<std::string>{"cover:207", "cover:96"}));
+    EXPECT_EQ(AudioMd5(file), audio);
+    TInstance back;
+    ASSERT_EQ(back.Load(file), VELMORA_OK);
+    EXPECT_EQ(back.Get(u"Producer"), "A Producer") << "the Xtra field, read back without its WM/";
+}
+
 TEST(KestrineFiles, AFailedSaveLeavesTheFileAsItWas) {
     TTempDir dir;
     const std::string file = dir.CopyFixture("id3v23-mutagen.mp3");
