@@ -207,6 +207,77 @@ void PicturesAndStreams(TChecks& checks, ITagManager* m, const std::wstring& wor
                        "RemoveTagsFromFile of a missing file: raw 2");
 }
 
+void PutLE(std::vector<unsigned char>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// "fmt ", an "EVNT" chunk and a little silence. The events: a token (ID 3)
+// with the data 01 AB, a bookmark (ID 4) "bm"; each is 24 bytes, its data, and
+// a gap to 2 bytes past the next file position that is a multiple of 4.
+std::vector<unsigned char> WaveWithEvents() {
+    std::vector<unsigned char> events;
+    auto event = [&](uint16_t id, std::vector<unsigned char> data, size_t gap) {
+        PutLE(events, id, 2);
+        PutLE(events, 1, 2);            // parameter type
+        PutLE(events, 2, 4);            // stream number
+        PutLE(events, 0x123456789, 8);  // audio stream offset
+        PutLE(events, data.size(), 4);  // wParam: the bytes that follow
+        PutLE(events, 4, 4);            // lParam
+        data.resize(data.size() + gap, 0);
+        events.insert(events.end(), data.begin(), data.end());
+    };
+    event(3, {0x01, 0xAB}, 4);  // the data ends at file offset 70
+    event(4, {'b', 'm'}, 2);    // at 100
+    events.resize(events.size() + 8, 0);  // the list ends where 8 bytes or fewer are left
+    std::vector<unsigned char> chunks;
+    auto chunk = [&](const char* id, const std::vector<unsigned char>& data) {
+        chunks.insert(chunks.end(), id, id + 4);
+        PutLE(chunks, data.size(), 4);
+        chunks.insert(chunks.end(), data.begin(), data.end());
+        if (data.size() & 1) chunks.push_back(0);
+    };
+    std::vector<unsigned char> format;
+    PutLE(format, 1, 2);  // PCM
+    PutLE(format, 1, 2);  // one channel
+    PutLE(format, 8000, 4);
+    PutLE(format, 16000, 4);
+    PutLE(format, 2, 2);
+    PutLE(format, 16, 2);
+    chunk("fmt ", format);
+    chunk("EVNT", events);
+    chunk("data", std::vector<unsigned char>(800, 0));
+    std::vector<unsigned char> file{'R', 'I', 'F', 'F'};
+    PutLE(file, chunks.size() + 4, 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E'});
+    file.insert(file.end(), chunks.begin(), chunks.end());
+    return file;
+}
+
+void WaveEvents(TChecks& checks, ITagManager* m, const std::wstring& work) {
+    const std::wstring wave = work + L"\\client-events.wav";
+    const std::vector<unsigned char> bytes = WaveWithEvents();
+    HANDLE file = CreateFileW(wave.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    checks.CheckResult(m->LoadFromFile(*TVariant(wave), kAutomatic), S_OK, "LoadFromFile of a WAVE file with events");
+    TVariant id, type, number, offset, wparam, lparam, token, bookmark;
+    checks.CheckResult(m->GetWAVEVNT(0, &id, &type, &number, &offset, &wparam, &lparam, &token, &bookmark), S_OK,
+                       "GetWAVEVNT");
+    checks.Check(id.Int() == 3 && type.Int() == 1 && number.Int() == 2 && wparam.Int() == 2 && lparam.Int() == 4,
+                 "the event's numbers");
+    checks.Check(V_VT(&*offset) == VT_I8 && V_I8(&*offset) == 0x123456789, "the audio stream offset as a 64-bit integer");
+    checks.Check(token.Text() == L"01AB" && bookmark.Type() == VT_BSTR && bookmark.Text().empty(),
+                 "token data 01 AB as the text 01AB, no bookmark");
+    checks.CheckResult(m->GetWAVEVNT(1, &id, &type, &number, &offset, &wparam, &lparam, &token, &bookmark), S_OK,
+                       "GetWAVEVNT of the bookmark");
+    checks.Check(id.Int() == 4 && bookmark.Text() == L"626D" && token.Text().empty(),
+                 "the bookmark's bytes in hexadecimal");
+    checks.CheckResult(m->GetWAVEVNT(2, &id, &type, &number, &offset, &wparam, &lparam, &token, &bookmark), S_FALSE,
+                       "GetWAVEVNT past the last event");
+    checks.Check(token.Type() == VT_BSTR && token.Text().empty(), "leaves the token data an empty text");
+}
+
 void RefusedArguments(TChecks& checks, ITagManager* m) {
     TVariant v;
     IUnknown* stream = nullptr;
@@ -250,6 +321,7 @@ int VtableChecks(const std::wstring& work) {
     checks.CheckResult(manager.As(&dispatch), S_OK, "the object answers IDispatch");
     ItemsThroughTheVtable(checks, manager.Get(), work);
     PicturesAndStreams(checks, manager.Get(), work);
+    WaveEvents(checks, manager.Get(), work);
     RefusedArguments(checks, manager.Get());
     return checks.Finish();
 }
