@@ -106,6 +106,27 @@ TEST(KestrineFiles, AnMP4FileTakesFreeformAndXtraItemsThroughTheMP4Form) {
     VelmoraMP4TagItem mood{u"----", nullptr, 0, u"MOOD", nullptr, 0, 0, 0};
     ASSERT_EQ(Velmora_GetTagEx(in, VELMORA_TT_MP4, &mood), 1);
     EXPECT_EQ(U8(mood.Value), "calm");
+    EXPECT_EQ(U8(mood.MeanValue), "com.apple.iTunes");
+    EXPECT_EQ(mood.DataType, 1) << "UTF-8 text";
+    struct TExpected {
+        const char* Name;
+        const char* NameValue;
+        const char* MeanValue;
+        int32_t DataType;
+    };
+    const TExpected expected[] = {{"TITLE", "", "", 1},
+                                  {"BPM", "", "", 21},  // tmpo: a big-endian integer
+                                  {"Private", "Private", "org.example", 1}};
+    for (const TExpected& e : expected) {
+        VelmoraMP4TagItem record{};
+        int32_t index = -1;
+        for (int32_t i = 0; index < 0 && Velmora_GetTagByIndexEx(in, i, VELMORA_TT_MP4, &record); ++i)
+            if (U8(record.Name) == e.Name) index = i;
+        ASSERT_GE(index, 0) << e.Name;
+        EXPECT_EQ(U8(record.NameValue), e.NameValue) << e.Name;
+        EXPECT_EQ(U8(record.MeanValue), e.MeanValue) << e.Name;
+        EXPECT_EQ(record.DataType, e.DataType) << e.Name;
+    }
 
     VelmoraMP4TagItem freeform{u"----", u"relaxed", 0, u"MOOD", u"com.apple.iTunes", 1, 1, 0};
     ASSERT_EQ(Velmora_SetTagEx(in, VELMORA_TT_MP4, &freeform), 1);

@@ -354,8 +354,11 @@ VELMORA_API const char16_t* VELMORA_CALL Velmora_GetTag(VelmoraHandle Handle, co
  * the freeform item NameValue. Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_GetTagEx(VelmoraHandle Handle, int32_t TagType, void* Record);
 /* Fills the record of the tag type's form from item Index (0-based). In the
- * MP4 form NameValue and MeanValue are empty and DataType is -1: the list
- * keeps neither. Boolean. */
+ * MP4 form (Velmora_GetTagEx too) the loaded MP4 tag adds what the list does
+ * not keep: for an item written to a freeform "----" atom its NameValue and
+ * MeanValue, and the data type of the atom's first value (1 UTF-8 text,
+ * 21 integer, ...); DataType is -1 and the texts are empty when the MP4 tag
+ * holds no such atom. Name stays the list's name. Boolean. */
 VELMORA_API int32_t VELMORA_CALL Velmora_GetTagByIndexEx(VelmoraHandle Handle, int32_t Index, int32_t TagType,
                                                          void* Record);
 /* Sets the first item of that name (appending one when there is none); an

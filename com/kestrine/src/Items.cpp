@@ -3,6 +3,7 @@
 
 #include "Arguments.h"
 #include "Instance.h"
+#include "Natives.h"
 #include "kestrine.h"
 #include "tags/core/Text.h"
 
@@ -111,11 +112,15 @@ void FillRecord(TInstance& in, int32_t tagType, const TTag& item, void* record) 
         *static_cast<VelmoraTagItemEx*>(record) = VelmoraTagItemEx{
             name, value, valueSize, in.HandOut(item.Language), in.HandOut(item.Description), item.ExtTagType, 0};
         break;
-    case TItemForm::MP4:
-        // The list keeps neither the mean nor the data type of an MP4 item.
+    case TItemForm::MP4: {
+        // The list keeps neither the mean nor the data type: the file's MP4 tag tells them.
+        const TMP4ItemDetails details = MP4DetailsOf(in.Tags, item.Name);
+        auto optional = [&](const std::u16string& text) { return text.empty() ? nullptr : in.HandOut(text); };
         *static_cast<VelmoraMP4TagItem*>(record) =
-            VelmoraMP4TagItem{name, value, valueSize, nullptr, nullptr, item.ExtTagType, -1, 0};
+            VelmoraMP4TagItem{name, value, valueSize, optional(details.NameValue), optional(details.MeanValue),
+                              item.ExtTagType, details.DataType, 0};
         break;
+    }
     }
 }
 
