@@ -115,9 +115,9 @@ void FillRecord(TInstance& in, int32_t tagType, const TTag& item, void* record) 
     case TItemForm::MP4: {
         // The list keeps neither the mean nor the data type: the file's MP4 tag tells them.
         const TMP4ItemDetails details = MP4DetailsOf(in.Tags, item.Name);
-        auto optional = [&](const std::u16string& text) { return text.empty() ? nullptr : in.HandOut(text); };
+        auto textOrNull = [&](const std::u16string& text) { return text.empty() ? nullptr : in.HandOut(text); };
         *static_cast<VelmoraMP4TagItem*>(record) =
-            VelmoraMP4TagItem{name, value, valueSize, optional(details.NameValue), optional(details.MeanValue),
+            VelmoraMP4TagItem{name, value, valueSize, textOrNull(details.NameValue), textOrNull(details.MeanValue),
                               item.ExtTagType, details.DataType, 0};
         break;
     }

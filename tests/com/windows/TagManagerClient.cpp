@@ -278,6 +278,22 @@ void WaveEvents(TChecks& checks, ITagManager* m, const std::wstring& work) {
     checks.Check(token.Type() == VT_BSTR && token.Text().empty(), "leaves the token data an empty text");
 }
 
+// An M4A file: the MP4 form of an item, a freeform item set and saved.
+void MP4Items(TChecks& checks, ITagManager* m, const std::wstring& work) {
+    const std::wstring song = Copy(work, L"mp4-mutagen.m4a", L"client.m4a");
+    checks.CheckResult(m->LoadFromFile(*TVariant(song), kAutomatic), S_OK, "LoadFromFile of an M4A file");
+    TVariant n, t, l, d, e, nv, mv, dt;
+    checks.CheckResult(m->GetTagByIndex(IndexOf(m, L"MOOD", kMP4), kMP4, &n, &t, &l, &d, &e, &nv, &mv, &dt), S_OK,
+                       "GetTagByIndex of a freeform item");
+    checks.Check(t.Text() == L"calm" && nv.Text() == L"MOOD" && mv.Text() == L"com.apple.iTunes" && dt.Int() == 1,
+                 "the freeform item's name, mean and data type");
+    checks.CheckResult(m->SetMP4CommonTag(*TVariant(L"MOOD"), *TVariant(L"com.apple.iTunes"), *TVariant(L"relaxed"), 1,
+                                          1),
+                       S_OK, "SetMP4CommonTag of an M4A file");
+    checks.CheckResult(m->SetTag(*TVariant(L"TITLE"), *TVariant(L"M4A through COM"), kAutomatic), S_OK, "SetTag");
+    checks.CheckResult(m->SaveToFile(*TVariant(song), kAutomatic), S_OK, "SaveToFile of an M4A file");
+}
+
 void RefusedArguments(TChecks& checks, ITagManager* m) {
     TVariant v;
     IUnknown* stream = nullptr;
@@ -322,6 +338,7 @@ int VtableChecks(const std::wstring& work) {
     ItemsThroughTheVtable(checks, manager.Get(), work);
     PicturesAndStreams(checks, manager.Get(), work);
     WaveEvents(checks, manager.Get(), work);
+    MP4Items(checks, manager.Get(), work);
     RefusedArguments(checks, manager.Get());
     return checks.Finish();
 }

@@ -5,6 +5,7 @@ import os
 import subprocess
 
 from mutagen.id3 import ID3, ID3NoHeaderError
+from mutagen.mp4 import MP4
 
 
 class Checks:
@@ -78,6 +79,13 @@ def main(work):
         trailer = f.read(3)
     checks.check(id3(stripped) is None and trailer != b"TAG", "client-stripped.mp3: no tag left")
     same_audio("client-stripped.mp3", "id3v23-id3v1-ffmpeg.mp3")
+
+    mp4 = MP4(os.path.join(work, "client.m4a")).tags
+    checks.check(mp4.get("\xa9nam") == ["M4A through COM"], "client.m4a: the title set through the vtable")
+    checks.check(mp4.get("----:com.apple.iTunes:MOOD") == [b"relaxed"], "client.m4a: the freeform item")
+    checks.check(mp4.get("----:org.example:Private") == [b"kept as it is"] and len(mp4.get("covr", [])) == 2,
+                 "client.m4a: what was not touched stays")
+    same_audio("client.m4a", "mp4-mutagen.m4a")
 
     tags = id3(os.path.join(work, "dispatch.mp3"))
     # The number set through IDispatch keeps the total the file had.
