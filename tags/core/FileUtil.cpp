@@ -1,14 +1,10 @@
 #include "tags/core/FileUtil.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+
+#include "tags/core/platform/NativeFiles.h"
 
 namespace velmora {
 
@@ -17,19 +13,16 @@ namespace {
 std::mutex gCallbackLock;
 TReadOnlyCallback gReadOnlyCallback;
 
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-
 }  // namespace
 
 bool FileExists(const std::string& fileName) {
-    struct stat info {};
-    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    native::TFileInfo info;
+    return native::Stat(fileName, info) && info.Regular;
 }
 
 bool IsReadOnly(const std::string& fileName) {
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) return false;
-    return (info.st_mode & kWriteBits) == 0;
+    native::TFileInfo info;
+    return native::Stat(fileName, info) && !info.Writable;
 }
 
 void SetReadOnlyCallback(TReadOnlyCallback callback) {
@@ -45,32 +38,20 @@ bool MakeWritable(const std::string& fileName) {
         callback = gReadOnlyCallback;
     }
     if (!callback || !callback(fileName)) return false;
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) return false;
-    return ::chmod(fileName.c_str(), info.st_mode | S_IWUSR) == 0;
+    return native::AllowWriting(fileName);
 }
 
 std::optional<int64_t> ModificationTime(const std::string& fileName) {
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) return std::nullopt;
-    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    native::TFileInfo info;
+    if (!native::Stat(fileName, info)) return std::nullopt;
+    return info.ModificationTime;
 }
 
 void SetModificationTime(const std::string& fileName, int64_t nanoseconds) {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    // Floor division: times before 1970 need a non-negative nanosecond part.
-    int64_t seconds = nanoseconds / 1000000000;
-    int64_t rest = nanoseconds % 1000000000;
-    if (rest < 0) {
-        rest += 1000000000;
-        --seconds;
-    }
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = static_cast<long>(rest);
-    ::utimensat(AT_FDCWD, fileName.c_str(), times, 0);
+    native::SetModificationTime(fileName, nanoseconds);
 }
+
+bool RemoveFile(const std::string& fileName) { return native::Remove(fileName); }
 
 TPreservedFileTime::TPreservedFileTime(const std::string& fileName, bool preserve) : FFileName(fileName) {
     if (preserve) FTime = ModificationTime(fileName);
@@ -81,7 +62,7 @@ TPreservedFileTime::~TPreservedFileTime() {
 }
 
 std::string ExtractFileName(const std::string& fileName) {
-    size_t slash = fileName.find_last_of('/');
+    size_t slash = fileName.find_last_of(native::kPathSeparators);
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
@@ -92,56 +73,40 @@ std::string ExtractFileExt(const std::string& fileName) {
 }
 
 void RewriteFileAtomically(const std::string& linkOrFileName, const std::function<void(TFileStream& out)>& writer) {
-    struct stat original {};
-    if (::stat(linkOrFileName.c_str(), &original) != 0)
+    native::TFileInfo original;
+    if (!native::Stat(linkOrFileName, original))
         throw EStreamError("Cannot stat \"" + linkOrFileName + "\": " + std::strerror(errno));
     // Renaming over a symbolic link would replace the link by a copy and leave
     // the real file unchanged: rewrite the file the link points to.
-    std::string fileName = linkOrFileName;
-    if (char* real = ::realpath(linkOrFileName.c_str(), nullptr)) {
-        struct stat link {};
-        if (::lstat(linkOrFileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) fileName = real;
-        std::free(real);
-    }
+    const std::string fileName = native::ResolveLink(linkOrFileName);
 
-    size_t slash = fileName.find_last_of('/');
-    std::string directory = slash == std::string::npos ? std::string(".")
-                          : slash == 0                 ? std::string("/")
-                                                       : fileName.substr(0, slash);
-    std::string pattern = fileName.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                          ExtractFileName(fileName) + ".vlm-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_EXCL: never opens an existing file
+    size_t slash = fileName.find_last_of(native::kPathSeparators);
+    std::string folder = slash == std::string::npos ? std::string(".")
+                       : slash == 0                 ? fileName.substr(0, 1)
+                                                    : fileName.substr(0, slash);
+    std::string temporary;
+    int fd = native::CreateUnique(
+        fileName.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." + ExtractFileName(fileName) + ".vlm-",
+        temporary);
     if (fd < 0) throw EStreamError("Cannot create a temporary file beside \"" + fileName + "\": " + std::strerror(errno));
-    std::string temporary(name.data());
 
     try {
         {
-            // Write through the descriptor mkostemp opened: reopening by name
-            // could reach a file someone else put there meanwhile.
+            // Write through the descriptor that created the file: reopening by
+            // name could reach a file someone else put there meanwhile.
             TFileStream out(fd, temporary);
             writer(out);
             out.Sync();
         }
-        ::chmod(temporary.c_str(), original.st_mode & 07777);
-        if (::geteuid() == 0) {
-            if (::chown(temporary.c_str(), original.st_uid, original.st_gid) != 0) {
-                // Keeping the owner is best effort; the content is what matters.
-            }
-        }
-        if (::rename(temporary.c_str(), fileName.c_str()) != 0)
+        native::CopyPermissions(original, temporary);
+        if (!native::Replace(temporary, fileName))
             throw EStreamError("Cannot replace \"" + fileName + "\": " + std::strerror(errno));
     } catch (...) {
-        ::unlink(temporary.c_str());
+        native::Remove(temporary);
         throw;
     }
     // Make the rename itself durable.
-    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    native::SyncFolder(folder);
 }
 
 }  // namespace velmora

@@ -28,6 +28,9 @@ bool MakeWritable(const std::string& fileName);
 std::optional<int64_t> ModificationTime(const std::string& fileName);
 void SetModificationTime(const std::string& fileName, int64_t nanoseconds);
 
+// Deletes a file; false when it could not.
+bool RemoveFile(const std::string& fileName);
+
 // Restores a file's modification time when it leaves scope, if asked to.
 class TPreservedFileTime {
 public:

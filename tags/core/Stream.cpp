@@ -4,9 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "tags/core/platform/NativeFiles.h"
 
 namespace velmora {
 
@@ -147,17 +146,10 @@ void TReadMemoryStream::SetSize(int64_t) {
 // TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case TFileMode::Read: flags |= O_RDONLY; break;
-    case TFileMode::ReadWrite: flags |= O_RDWR; break;
-    case TFileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    }
-    FHandle = ::open(fileName.c_str(), flags, 0666);
+    FHandle = native::Open(fileName, mode);
     if (FHandle < 0) throw EStreamError(ErrnoText("Cannot open file", fileName));
-    struct stat info {};
-    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(FHandle);
+    if (native::IsDirectory(FHandle)) {
+        native::Close(FHandle);
         FHandle = -1;
         errno = EISDIR;
         throw EStreamError(ErrnoText("Cannot open file", fileName));
@@ -165,15 +157,12 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
 }
 
 TFileStream::~TFileStream() {
-    if (FHandle >= 0) ::close(FHandle);
+    if (FHandle >= 0) native::Close(FHandle);
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
     if (count <= 0) return 0;
-    ssize_t done;
-    do {
-        done = ::read(FHandle, buffer, static_cast<size_t>(count));
-    } while (done < 0 && errno == EINTR);
+    int64_t done = native::Read(FHandle, buffer, count);
     if (done < 0) throw EStreamError(ErrnoText("Cannot read", FFileName));
     FBytesRead += done;
     gTotalFileBytesRead += done;
@@ -184,8 +173,7 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     const auto* in = static_cast<const uint8_t*>(buffer);
     int32_t total = 0;
     while (total < count) {
-        ssize_t done = ::write(FHandle, in + total, static_cast<size_t>(count - total));
-        if (done < 0 && errno == EINTR) continue;
+        int64_t done = native::Write(FHandle, in + total, count - total);
         if (done <= 0) throw EStreamError(ErrnoText("Cannot write", FFileName));
         total += static_cast<int32_t>(done);
     }
@@ -193,28 +181,24 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
-               : origin == TSeekOrigin::Current   ? SEEK_CUR
-                                                  : SEEK_END;
-    off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+    int64_t result = native::Seek(FHandle, offset, origin);
     if (result < 0) throw EStreamError(ErrnoText("Cannot seek in", FFileName));
     return result;
 }
 
 int64_t TFileStream::GetSize() {
-    struct stat info {};
-    if (::fstat(FHandle, &info) != 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
-    return info.st_size;
+    int64_t size = native::Size(FHandle);
+    if (size < 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
+    return size;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
-    if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0)
-        throw EStreamError(ErrnoText("Cannot resize", FFileName));
+    if (!native::Truncate(FHandle, newSize)) throw EStreamError(ErrnoText("Cannot resize", FFileName));
     if (Position() > newSize) Seek(newSize, TSeekOrigin::Beginning);
 }
 
 void TFileStream::Sync() {
-    if (::fsync(FHandle) != 0) throw EStreamError(ErrnoText("Cannot flush", FFileName));
+    if (!native::Sync(FHandle)) throw EStreamError(ErrnoText("Cannot flush", FFileName));
 }
 
 int64_t TFileStream::TotalBytesRead() { return gTotalFileBytesRead.load(); }

@@ -18,8 +18,9 @@ std::u16string Latin1ToUtf16(const uint8_t* data, size_t size);
 std::string Utf16ToLatin1(const std::u16string& text);
 
 // The "system ANSI code page": a process-wide setting, CP1252 by default.
-// Conversion goes through iconv; characters the code page lacks become '?'.
-// A name iconv does not know selects CP1252.
+// Conversion goes through the system's converters (tags/core/platform/);
+// characters the code page lacks become '?'. A name the system does not know
+// selects CP1252.
 void SetAnsiCodePage(const std::string& iconvName);
 std::string AnsiCodePage();
 std::u16string AnsiToUtf16(const uint8_t* data, size_t size);

@@ -1,7 +1,6 @@
 // Writing the tag: in place when it fits the old space within the padding
 // rules, else a new file that replaces the old one atomically.
 #include <memory>
-#include <unistd.h>
 
 #include "tags/core/FileUtil.h"
 #include "tags/id3v2/ID3v2Containers.h"
@@ -62,7 +61,7 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
                 return id3v2result::kSuccess;
             } catch (const std::exception&) {
                 created.reset();
-                ::unlink(fileName.c_str());
+                RemoveFile(fileName);
                 return id3v2result::kWriteError;
             }
         }

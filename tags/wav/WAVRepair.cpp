@@ -22,6 +22,28 @@ uint32_t U32At(TBlockReader& in, int64_t at) {
     return TByteReader(bytes, 4).U32LE();
 }
 
+// value * part / whole, exact for part <= whole, without a 128-bit type
+// (32-bit builds have none): the 128-bit product in two halves, then long
+// division bit by bit.
+uint64_t ScaleDown(uint64_t value, uint64_t part, uint64_t whole) {
+    const uint64_t v0 = value & 0xFFFFFFFF, v1 = value >> 32, p0 = part & 0xFFFFFFFF, p1 = part >> 32;
+    const uint64_t low = v0 * p0, cross1 = v0 * p1, cross2 = v1 * p0;
+    const uint64_t middle = (low >> 32) + (cross1 & 0xFFFFFFFF) + (cross2 & 0xFFFFFFFF);
+    const uint64_t productLow = middle << 32 | (low & 0xFFFFFFFF);
+    const uint64_t productHigh = v1 * p1 + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32);
+    uint64_t quotient = 0, remainder = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        const bool carry = remainder >> 63;
+        const uint64_t next = bit >= 64 ? productHigh >> (bit - 64) & 1 : productLow >> bit & 1;
+        remainder = remainder << 1 | next;
+        if (carry || remainder >= whole) {
+            remainder -= whole;
+            if (bit < 64) quotient |= uint64_t{1} << bit;  // the quotient is at most value
+        }
+    }
+    return quotient;
+}
+
 TWAVRepair Unsupported() {
     TWAVRepair repair;
     repair.Result = fwrUnsupported;
@@ -87,7 +109,7 @@ TWAVRepair PlanRepair(TBlockReader& in) {
                 uint64_t samples = ds64.SampleCount;
                 if (blockAlign != 0) samples = kept / blockAlign;
                 else if (ds64.DataSize != 0)
-                    samples = static_cast<uint64_t>(static_cast<unsigned __int128>(ds64.SampleCount) * kept / ds64.DataSize);
+                    samples = ScaleDown(ds64.SampleCount, kept, ds64.DataSize);
                 Change(repair, "ds64 sample count", ds64.Body + kDs64SampleCountField, ds64.SampleCount, samples);
             }
         }

@@ -98,6 +98,22 @@ TEST(WAVRepair, RF64SizesInDs64) {
     EXPECT_EQ(U32At(file, 4), 0xFFFFFFFFu);
 }
 
+TEST(WAVRepair, RF64SampleCountScaledWithoutABlockAlign) {
+    // No "fmt " before the data: the count shrinks with the data, in
+    // proportion, exactly even where the product passes 64 bits.
+    TBytes ds64;
+    PutU64LE(ds64, 0);
+    PutU64LE(ds64, uint64_t{1} << 63);      // data size
+    PutU64LE(ds64, uint64_t{3} << 61);      // samples
+    PutU32LE(ds64, 0);
+    TBytes file = Cat({Bytes("RF64"), TBytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes("WAVE"), Chunk("ds64", ds64),
+                       Chunk("data", TBytes(4000, 5), 0xFFFFFFFF)});
+    ASSERT_EQ(Repair(file).Result, fwrTrue);
+    TByteReader reader(file.data() + 28, 16);
+    EXPECT_EQ(reader.U64LE(), 4000u);
+    EXPECT_EQ(reader.U64LE(), 3000u);  // 3 * 2^61 * 4000 / 2^63
+}
+
 TEST(WAVRepair, OnSaveWhenAsked) {
     TBytes file = CutFile(10000, 9001);
     TWAVTag tag;
