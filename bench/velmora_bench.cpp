@@ -9,6 +9,7 @@
 // A measurement only: nothing here passes or fails.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,7 @@ int64_t ReadChars() {
 
 struct TMeasure {
     double Seconds = 0;
+    double CpuSeconds = 0;  // the process's CPU time: steadier than the clock on a busy machine
     int64_t ReadChars = 0;
     int64_t StreamBytes = -1;  // only known for our library
 };
@@ -83,14 +85,22 @@ uint64_t ReadWithTagLib(const std::string& path) {
 }
 #endif
 
+double ProcessCpuSeconds() {
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 TMeasure Measure(const std::vector<std::string>& files, int repeat, const TReader& reader, bool ours) {
     TMeasure measure;
+    const double cpuBefore = ProcessCpuSeconds();
     const int64_t streamBefore = velmora::TFileStream::TotalBytesRead();
     const int64_t charsBefore = ReadChars();
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < repeat; ++round)
         for (const auto& file : files) gSink = gSink + reader(file);
     measure.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.CpuSeconds = ProcessCpuSeconds() - cpuBefore;
     measure.ReadChars = ReadChars() - charsBefore;
     if (ours) measure.StreamBytes = velmora::TFileStream::TotalBytesRead() - streamBefore;
     return measure;
@@ -101,7 +111,7 @@ void Report(const char* name, const TMeasure& measure, size_t reads) {
     std::printf("%-8s %10.0f files/s %12.0f bytes read/file (rchar)", name,
                 measure.Seconds > 0 ? perFile / measure.Seconds : 0.0, measure.ReadChars / perFile);
     if (measure.StreamBytes >= 0) std::printf(" %12.0f bytes/file (our streams)", measure.StreamBytes / perFile);
-    std::printf("\n");
+    std::printf("\n         %10.0f files/CPU-s\n", measure.CpuSeconds > 0 ? perFile / measure.CpuSeconds : 0.0);
 }
 
 int Usage() {
@@ -162,6 +172,8 @@ int main(int argc, char** argv) {
         std::printf("ratio    velmora/taglib: %.2f x the files per second, %.2f x the bytes read per file\n",
                     taglib.Seconds / ours.Seconds,
                     taglib.ReadChars > 0 ? static_cast<double>(ours.ReadChars) / taglib.ReadChars : 0.0);
+    if (ours.CpuSeconds > 0 && taglib.CpuSeconds > 0)
+        std::printf("         %.2f x the files per CPU-second\n", taglib.CpuSeconds / ours.CpuSeconds);
 #else
     std::printf("taglib   not measured: built without TagLib (pkg-config taglib not found)\n");
 #endif

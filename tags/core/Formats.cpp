@@ -5,6 +5,8 @@
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
 #include "tags/mp4/MP4Binding.h"
+#include "tags/vorbis/flac/FlacBinding.h"
+#include "tags/vorbis/oggtag/OggBinding.h"
 #include "tags/wav/WAVBinding.h"
 #include "tags/wma/WMABinding.h"
 
@@ -20,9 +22,11 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
         &APEv2Binding(),
+        &FlacBinding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
         &MP4Binding(),
+        &OggBinding(),
         &WAVBinding(),
         &WMABinding(),
     };

@@ -19,6 +19,8 @@
 namespace velmora {
 
 // Free for the application; the container owns and frees it.
+class TID3v2Frames;
+
 class TUserObject {
 public:
     virtual ~TUserObject() = default;
@@ -64,6 +66,10 @@ public:
     bool ID3v2WriteUTF8Text;
     bool OnlyParseCoverArts = false;
     uint32_t PaddingToWrite;
+    // The ID3v2 frame list that an application's frame-level operations
+    // address (for instance a chapter's sub-frames); nullptr means the ID3v2
+    // tag itself. Loading resets it, as the frames it pointed into go.
+    TID3v2Frames* ID3v2FramesContext = nullptr;
     std::unique_ptr<TUserObject> User1, User2;
 
     // Items.
@@ -105,6 +111,10 @@ public:
     int LoadFromStream(TStream& stream, bool buffered = true);
     int LoadFromMemory(const void* address, int64_t size);
     int LoadFromBASS(uint32_t channel);
+    // name=value lines (an audio library's tag strings) as items; a line
+    // without a name becomes an item named tagType, "METADATA_BLOCK_PICTURE"
+    // lines (base64 picture structures) become pictures "Cover art N".
+    void LoadNullTerminatedStrings(const std::u16string& tagType, const TStringList& tagList);
     void LoadTags();
     // "ID=text" lines into the WAV object's INFO fields, which it then holds
     // alone; the WAV object and the container count as loaded.

@@ -11,7 +11,7 @@ namespace velmora {
 struct TTagsDefaults {
     bool UpperCaseFieldNamesToWrite = true;
     uint32_t PaddingToWrite = 4096;
-    bool OggCalculatePlayTime = false;
+    bool OggCalculatePlayTime = true;  // one read at the end of the file; the tools show play time
     bool ParseWavPackAudioAttributes = false;
     bool ParseMusePackAudioAttributes = false;
     bool ParseMonkeyAudioAttributes = false;

@@ -110,9 +110,11 @@ bool IsLoaded(const TTags& tags, TTagType type) {
 }
 
 // ASF is tried last, and only on files that no other reader claims: its
-// reader would otherwise be run on every MP3 and WAV file.
+// reader would otherwise be run on every MP3, WAV, FLAC and Ogg file.
 bool MayLoadWMA(const TTags& tags, const std::string& fileName) {
-    return !IsLoaded(tags, ttID3v2) && !IsLoaded(tags, ttWAV) && GetAudioFormat(fileName) == afUnknown;
+    for (TTagType claimed : {ttID3v2, ttWAV, ttFlac, ttOpusVorbis})
+        if (IsLoaded(tags, claimed)) return false;
+    return GetAudioFormat(fileName) == afUnknown;
 }
 
 }  // namespace
@@ -124,6 +126,7 @@ void TTags::Clear() {
     SourceAudioAttributes.StreamHeader.reset();
     FileName.clear();
     Loaded = false;
+    ID3v2FramesContext = nullptr;
 }
 
 int TTags::LoadFromFile(const std::string& fileName) {

@@ -151,8 +151,11 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         const test::TPeerTags peerAfter = test::PeerTags(path);
         ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
         // WMA attributes, title included, are the WMA tests' to check.
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info.", "ape.", "asf"};
+        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info.",
+                                            "ape.",       "asf",         "vorbis.TITLE",     "vorbis.title"};
         if (tagBefore.Version == 0) changed.push_back("id3v2.");
+        // A FLAC file without comments gains them, with a vendor.
+        if (!peerBefore.Has("vorbis_vendor")) changed.push_back("vorbis_vendor");
         // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
         // won the merge, the APEv2 ones.
         if (hadAPEv2) changed.push_back("id3v1.");

@@ -35,6 +35,11 @@ TEST(FixtureFormats, AudioFormatOfRealFiles) {
         {"tagged.ogg", afVorbis},
         {"plain.opus", afOpus},
         {"tagged.opus", afOpus},
+        {"flac-id3v2.flac", afFLAC},
+        {"flac-ogg.oga", afOggFLAC},
+        {"vorbis-picture.ogg", afVorbis},
+        {"opus-picture.opus", afOpus},
+        {"theora.ogv", afTheora},  // video with a Vorbis audio stream beside it
         {"mpeg-two-tags.mp3", afMPEG},  // the scan starts behind both tags
         {"mpeg-short-lame.mp3", afMPEG},
         {"damaged-size-not-syncsafe.mp3", afMPEG},
@@ -67,13 +72,14 @@ TEST(FixtureFormats, UntaggedFilesLoadWithoutItems) {
         const auto before = test::ReadFileBytes(test::FixturePath(fixture));
         TTags tags;
         EXPECT_EQ(tags.LoadFromFile(test::FixturePath(fixture)), 0);
-        EXPECT_EQ(tags.Count(), 0);
+        // ffmpeg names itself in an Opus file's comments.
+        EXPECT_EQ(tags.Count() - tags.TypeCount(u"ENCODER"), 0);
         EXPECT_EQ(tags.CoverArtCount(), 0);
 
         auto stream = TMemoryStream(before);
         TTags fromStream;
         EXPECT_EQ(fromStream.LoadFromStream(stream), 0);
-        EXPECT_EQ(fromStream.Count(), 0);
+        EXPECT_EQ(fromStream.Count() - fromStream.TypeCount(u"ENCODER"), 0);
 
         auto run = test::RunCommand({test::CliPath(), "show", test::FixturePath(fixture)});
         EXPECT_EQ(run.Exit, 0) << run.Stderr;

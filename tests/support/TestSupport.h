@@ -129,7 +129,8 @@ TPeerTags Id3libV1Tags(const std::string& path);
 TPeerTags FfprobeTags(const std::string& path);
 
 // What TagLib reads (tests/support/taglib_tags.cpp documents the keys: title,
-// year, ..., prop.<KEY>, id3v2.<FRAMEID>). The tool name is "taglib".
+// year, ..., prop.<KEY>, id3v2.<FRAMEID>, format, info.*, picture). The tool
+// name is "taglib".
 TPeerTags TagLibTags(const std::string& path);
 
 // What exiftool reads: "<group>:<tag name>" keys such as "ID3v2_4:RecordingTime".

@@ -12,6 +12,7 @@ The tests use it as an independent reader of the files we write. Keys:
                            CTOC the child ids joined by ","; CHAP:id/TIT2 for chapter sub-frames
   ape.<key>                one line per value; binary items read "binary:<size>"
   vorbis.<key>             Vorbis comments (FLAC, Ogg Vorbis, Opus), one line per value
+  vorbis_vendor            the vendor string of those comments
   picture                  FLAC pictures: "type=3 mime=image/png desc=... size=96"
   mp4.<atom>               one line per value; covr reads "cover:<size>"
   asf.<name>               one line per value; bytes in hexadecimal, WM/Picture as
@@ -133,6 +134,7 @@ def emit_file_tags(f):
     if tags is None:
         return
     if kind in ("FLAC", "OggVorbis", "OggOpus", "OggFLAC", "OggSpeex", "OggTheora"):
+        emit("vorbis_vendor", tags.vendor)
         for key, value in tags:
             emit(f"vorbis.{key}", value)
         for picture in getattr(f, "pictures", []):

@@ -4,6 +4,9 @@
 //   prop.<KEY>                                          its property map, one line per value
 //   id3v2.version                                       an MP3's ID3v2 tag version ("3", "4")
 //   id3v2.<FRAMEID>                                     that tag's frames as TagLib shows them
+//   format                                              FLAC, OggVorbis, OggOpus, OggFLAC or other
+//   picture                                             "type=3 mime=image/png desc=... size=96" per
+//                                                       FLAC picture block or Xiph picture item
 //   mp4.covr                                            an MP4 cover: "format=<data type> size=<bytes>"
 //   ape.<key>                                           an APEv2 tag's items (WavPack, Musepack, Monkey's
 //                                                       Audio, MP3), one line per value; binary items read
@@ -22,6 +25,12 @@
 #include <taglib/apeitem.h>
 #include <taglib/apetag.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -50,6 +59,25 @@ std::string Escape(const std::string& text) {
 
 void Emit(const std::string& key, const TagLib::String& value) {
     std::cout << Escape(key) << '\t' << Escape(value.to8Bit(true)) << '\n';
+}
+
+void EmitPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
+    for (const TagLib::FLAC::Picture* picture : pictures)
+        Emit("picture", "type=" + TagLib::String::number(static_cast<int>(picture->type())) + " mime=" +
+                            picture->mimeType() + " desc=" + picture->description() +
+                            " size=" + TagLib::String::number(static_cast<int>(picture->data().size())));
+}
+
+// The FLAC and Xiph comment files: their class, and their pictures.
+void EmitFlacAndXiph(TagLib::File* file) {
+    const char* format = "other";
+    if (dynamic_cast<TagLib::FLAC::File*>(file)) format = "FLAC";
+    else if (dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) format = "OggVorbis";
+    else if (dynamic_cast<TagLib::Ogg::Opus::File*>(file)) format = "OggOpus";
+    else if (dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) format = "OggFLAC";
+    Emit("format", format);
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) EmitPictures(flac->pictureList());
+    else if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag())) EmitPictures(xiph->pictureList());
 }
 
 TagLib::APE::Tag* APETagOf(TagLib::File* file) {
@@ -81,6 +109,7 @@ int main(int argc, char** argv) {
         Emit("year", TagLib::String::number(static_cast<int>(tag->year())));
         Emit("track", TagLib::String::number(static_cast<int>(tag->track())));
     }
+    EmitFlacAndXiph(file.file());
     const TagLib::PropertyMap properties = file.file()->properties();
     for (const auto& [key, values] : properties)
         for (const TagLib::String& value : values) Emit("prop." + key.to8Bit(true), value);
