@@ -491,7 +491,9 @@ VELMORA_API int32_t VELMORA_CALL Velmora_SetConfig(VelmoraHandle Handle, int32_t
 /* The vendor string of the FLAC (VELMORA_TT_FLAC) or Ogg (VELMORA_TT_OPUS_VORBIS)
  * comment block; AUTOMATIC: whichever is loaded. NULL when there is none. */
 VELMORA_API const char16_t* VELMORA_CALL Velmora_GetVendor(VelmoraHandle Handle, int32_t TagType);
-/* Sets the vendor string written with the next save of that format. Boolean. */
+/* Sets the vendor string written with the next save of that format (AUTOMATIC:
+ * of the block that was loaded); an empty Vendor gives the save the file's own
+ * vendor back. Boolean: 0 for a NULL Vendor or no such block. */
 VELMORA_API int32_t VELMORA_CALL Velmora_SetVendor(VelmoraHandle Handle, int32_t TagType, const char16_t* Vendor);
 VELMORA_API int32_t VELMORA_CALL Velmora_GetAudioAttributes(VelmoraHandle Handle, VelmoraAudioAttributes* Attributes);
 /* One VELMORA_ATTRIBUTE_ value; -1.0 on failure. */

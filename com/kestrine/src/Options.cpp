@@ -7,6 +7,8 @@
 #include "kestrine.h"
 #include "tags/core/TagsDefaults.h"
 #include "tags/core/Text.h"
+#include "tags/vorbis/flac/FlacTag.h"
+#include "tags/vorbis/oggtag/OpusTag.h"
 
 using namespace velmora;
 using namespace kestrine;
@@ -101,14 +103,40 @@ int32_t VELMORA_CALL Velmora_SetConfig(VelmoraHandle handle, int32_t option, int
     return WithOptions(handle, [&](TTags* tags) { return AccessOption(tags, option, nullptr, value); });
 }
 
-// The library has no FLAC or Ogg comment block yet, so there is no vendor
-// string to read or to set.
-const char16_t* VELMORA_CALL Velmora_GetVendor(VelmoraHandle handle, int32_t /*tagType*/) {
-    return WithInstance<const char16_t*>(handle, nullptr, [](TInstance&) -> const char16_t* { return nullptr; });
+namespace {
+
+// The comment block a vendor call addresses: FLAC's or Ogg's, or for
+// AUTOMATIC the one the last load found (FLAC first). Null for other types.
+TVorbisCommentList* CommentBlock(TTags& tags, int32_t tagType) {
+    switch (tagType) {
+        case VELMORA_TT_FLAC: return &tags.Native<TFlacTag>();
+        case VELMORA_TT_OPUS_VORBIS: return &tags.Native<TOpusTag>();
+        case VELMORA_TT_AUTOMATIC:
+            if (tags.Native<TFlacTag>().Loaded) return &tags.Native<TFlacTag>();
+            if (tags.Native<TOpusTag>().Loaded) return &tags.Native<TOpusTag>();
+            return nullptr;
+        default: return nullptr;
+    }
 }
 
-int32_t VELMORA_CALL Velmora_SetVendor(VelmoraHandle handle, int32_t /*tagType*/, const char16_t* /*vendor*/) {
-    return WithInstance<int32_t>(handle, 0, [](TInstance&) -> int32_t { return 0; });
+}  // namespace
+
+const char16_t* VELMORA_CALL Velmora_GetVendor(VelmoraHandle handle, int32_t tagType) {
+    return WithInstance<const char16_t*>(handle, nullptr, [&](TInstance& in) -> const char16_t* {
+        const TVorbisCommentList* block = CommentBlock(in.Tags, tagType);
+        if (block == nullptr || block->GetVendor().empty()) return nullptr;
+        return in.HandOut(block->GetVendor());
+    });
+}
+
+// An empty vendor gives the file's own vendor back to the next save.
+int32_t VELMORA_CALL Velmora_SetVendor(VelmoraHandle handle, int32_t tagType, const char16_t* vendor) {
+    return WithInstance<int32_t>(handle, 0, [&](TInstance& in) -> int32_t {
+        TVorbisCommentList* block = CommentBlock(in.Tags, tagType);
+        if (block == nullptr || vendor == nullptr) return 0;
+        block->SetVendor(vendor);
+        return 1;
+    });
 }
 
 int32_t VELMORA_CALL Velmora_GetAudioAttributes(VelmoraHandle handle, VelmoraAudioAttributes* attributes) {
