@@ -204,6 +204,7 @@ int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* strea
 
 int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
     TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
+    if (FileExists(fileName) && !MakeWritable(fileName)) return result::kReadOnly;
     if (tagType != ttAutomatic) {
         if (!IsFormatType(tagType)) return result::kUnexpected;
         return SaveFormat(tagType, fileName, nullptr, true);
@@ -279,6 +280,10 @@ int TTags::SaveToStream(TStream& stream, bool buffered, TTagType tagType) {
 
 int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
     if (!FileExists(fileName)) return result::kInvalidInput;
+    if (tagType != ttAutomatic && (tagType < ttAPEv2 || tagType > ttWMA)) return result::kUnexpected;
+    // Refused before any format is asked: their answers for a file without
+    // their tag would make a refusal look like nothing to remove.
+    if (!MakeWritable(fileName)) return result::kReadOnly;
     auto removeOne = [&](const TFormatBinding& binding) {
         try {
             return binding.Results().Translate(binding.RemoveFromFile(fileName));
@@ -302,9 +307,8 @@ int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
         int code = outcome.Result();
         return code != result::kUnexpected && IsFailure(code) ? code : result::kSuccess;
     }
-    if (tagType < ttAPEv2 || tagType > ttWMA) return result::kUnexpected;
     const TFormatBinding* binding = FormatBinding(tagType);
-    return binding ? removeOne(*binding) : result::kUnexpected;
+    return binding ? removeOne(*binding) : result::kFormatNotSupported;
 }
 
 int64_t TTags::GetSize() const {

@@ -12,6 +12,11 @@ constexpr size_t kInflateStep = 64 * 1024;
 
 }  // namespace
 
+uint64_t InflateAllowanceFor(uint64_t tagBytes) {
+    const uint64_t scaled = tagBytes > kMaxInflatedFrameSize / kInflateRatio ? kMaxInflatedFrameSize : tagBytes * kInflateRatio;
+    return std::clamp<uint64_t>(scaled, kMinInflateAllowance, kMaxInflatedFrameSize);
+}
+
 TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
     if (size > UINT_MAX) return TInflateResult::Corrupt;

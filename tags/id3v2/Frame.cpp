@@ -11,16 +11,6 @@ namespace velmora {
 
 namespace {
 
-// Writers disagree on whether a stated data length is syncsafe (eyeD3 writes
-// 2.4 lengths plain), so the bound takes the larger reading of the same bytes.
-// The absolute cap holds either way.
-uint64_t DataLengthBound(uint32_t value) {
-    if (value > 0x0FFFFFFF) return value;
-    uint64_t plain = 0;
-    for (int shift = 21; shift >= 0; shift -= 7) plain = (plain << 8) | ((value >> shift) & 0x7F);
-    return std::max<uint64_t>(value, plain);
-}
-
 bool StartsWith(const std::vector<uint8_t>& data, const char* prefix, size_t length) {
     return data.size() >= length && std::memcmp(data.data(), prefix, length) == 0;
 }
@@ -32,6 +22,26 @@ TID3v2Frame::TID3v2Frame(TID3v2Frames* parent) : Parent(parent) {}
 void TID3v2Frame::SetData(std::vector<uint8_t> data) {
     Stream.Bytes() = std::move(data);
     Stream.SetPosition(0);
+    FInflated.clear();
+    FInflateState = TInflateState::NotTried;
+}
+
+const std::vector<uint8_t>* TID3v2Frame::Value() const {
+    if (Encrypted) return nullptr;
+    if (!Compressed) return &Data();
+    if (FInflateState == TInflateState::NotTried)
+        FInflateState = Inflate(FInflated) ? TInflateState::Inflated : TInflateState::Failed;
+    return FInflateState == TInflateState::Inflated ? &FInflated : nullptr;
+}
+
+bool TID3v2Frame::Inflate(std::vector<uint8_t>& out) const {
+    // Encrypted data is no zlib stream until decrypted, which is not done here.
+    if (Encrypted || Data().size() <= 4) return false;
+    uint64_t* allowance = Parent != nullptr ? &Parent->Root->InflateAllowance : nullptr;
+    const uint64_t limit = std::min<uint64_t>(kMaxInflatedFrameSize, allowance ? *allowance : kMaxInflatedFrameSize);
+    if (ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), out) != TInflateResult::Ok) return false;
+    if (allowance) *allowance -= out.size();
+    return true;
 }
 
 int TID3v2Frame::Index() const {
@@ -76,12 +86,9 @@ void TID3v2Frame::EncodeFlags4() {
 }
 
 bool TID3v2Frame::DeCompress() {
-    // Encrypted data is no zlib stream until decrypted, which is not done here.
-    if (Encrypted || Data().size() <= 4) return false;
-    uint64_t limit = kMaxInflatedFrameSize;
-    if (DataLengthIndicator) limit = std::min(limit, DataLengthBound(DataLengthIndicatorValue));
     std::vector<uint8_t> inflated;
-    if (ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), inflated) != TInflateResult::Ok) return false;
+    if (FInflateState == TInflateState::Inflated) inflated = std::move(FInflated);
+    else if (FInflateState == TInflateState::Failed || !Inflate(inflated)) return false;
     SetData(std::move(inflated));
     Compressed = false;
     DataLengthIndicator = false;
@@ -145,7 +152,7 @@ bool TID3v2Frame::Delete() {
 }
 
 void TID3v2Frame::Clear() {
-    Stream.Clear();
+    SetData({});
     Size = 0;
     Flags = 0;
     TagAlterPreservation = FileAlterPreservation = ReadOnly = false;

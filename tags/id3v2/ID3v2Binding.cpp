@@ -1,6 +1,8 @@
 #include "tags/id3v2/ID3v2Binding.h"
 
+#include "tags/core/MPEGFrame.h"
 #include "tags/core/Tags.h"
+#include "tags/id3v2/ID3v2Hosts.h"
 #include "tags/id3v2/ID3v2Mapping.h"
 
 namespace velmora {
@@ -47,6 +49,13 @@ public:
         for (const char* id : {"SEFC", "SESC", "TLEN"}) tags.Native<TID3v2Tag>().DeleteFrame(TFrameID(id));
     }
 
+    // A leading tag whose size cannot be believed is not skipped by the
+    // container's scan; the loader knows where it ends and MPEG audio starts.
+    TAudioFormat RecogniseStream(TStream& stream, int64_t start) const override {
+        const int64_t tags = id3v2host::ReadLeadingTags(stream, start).Length;
+        return tags > 0 && StartsMPEGAudio(stream, start + tags) ? afMPEG : afUnknown;
+    }
+
     std::optional<double> Attribute(const TTags& tags, TAudioAttribute attribute) const override {
         return tags.Native<TID3v2Tag>().StreamAttributes().Attribute(attribute);
     }
@@ -56,11 +65,11 @@ public:
     }
 
 private:
-    // Frames are handed to the mapping plain: without unsynchronisation, inflated.
+    // Frames are handed to the mapping without unsynchronisation; compressed
+    // frames inflate only when the mapping reads their value.
     static void Finish(TID3v2Tag& tag, int result) {
         if (result == id3v2result::kUnexpected) return;
         tag.RemoveUnsynchronisationOnAllFrames();
-        tag.DeCompressAllFrames();
     }
 };
 

@@ -194,9 +194,12 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListSave(in, *list, image, paddingToWrite);
     if (std::optional<TDSFLayout> dsf = ScanDSF(in)) return PlanDSFSave(in, *dsf, image, paddingToWrite);
 
-    // A plain file: the tag in front of the audio.
+    // A plain file: the tag in front of the audio, which starts where the
+    // loader's reading of the old tag ends.
     const int64_t fileSize = in.Size();
-    const int64_t oldLength = std::min(TagLengthAt(in, 0), fileSize);
+    const TTagRegion old = ReadTagRegion(stream, 0);
+    if (old.Present && !old.Complete) return Refused(id3v2result::kInconsistent);
+    const int64_t oldLength = old.Length;
     if (FitsInPlace(oldLength, image, paddingToWrite)) return InPlaceEdit(0, oldLength, image);
     TID3v2Edit edit;
     edit.Padding = std::min<uint64_t>(paddingToWrite, image.MaxPadding());
@@ -206,11 +209,15 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
 }
 
 TID3v2Edit PlanTagRemoval(TStream& stream) {
+    // Every tag at the start goes, each as far as the loader reads it; one
+    // that cannot be read completely is not guessed at.
+    const TLeadingTags leading = ReadLeadingTags(stream, 0);
     TBlockReader in(stream);
     const int64_t fileSize = in.Size();
-    if (const int64_t length = std::min(TagLengthAt(in, 0), fileSize); length > 0) {
+    if (leading.Length > 0) {
+        if (!leading.Complete) return Refused(id3v2result::kInconsistent);
         TID3v2Edit edit;
-        edit.Plan.Copy(length, fileSize - length);
+        edit.Plan.Copy(leading.Length, fileSize - leading.Length);
         return edit;
     }
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListRemoval(in, *list);

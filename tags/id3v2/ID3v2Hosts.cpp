@@ -79,6 +79,39 @@ int64_t TagLengthAt(TBlockReader& in, int64_t offset) {
     return length;
 }
 
+TTagRegion ReadTagRegion(TStream& stream, int64_t offset) {
+    // The loader itself, without the picture data it would skip over anyway.
+    TID3v2Tag tag;
+    tag.ParseCoverArts = false;
+    tag.ParseAudioAttributes = false;
+    TTagRegion region;
+    try {
+        stream.SetPosition(offset);
+        region.Present = tag.LoadTagFromStream(stream) == id3v2result::kSuccess && tag.Loaded;
+    } catch (const std::exception&) {
+        region.Present = false;
+    }
+    if (!region.Present) return region;
+    region.Length = tag.TotalSize();
+    region.Complete = !tag.ReadIncomplete();
+    return region;
+}
+
+TLeadingTags ReadLeadingTags(TStream& stream, int64_t start) {
+    // A file rarely starts with more than two; a chain of them is no audio.
+    constexpr int kMaxTags = 16;
+    TLeadingTags tags;
+    for (int i = 0; i < kMaxTags; ++i) {
+        const TTagRegion region = ReadTagRegion(stream, start + tags.Length);
+        if (!region.Present) break;
+        tags.Length += region.Length;
+        tags.Complete = tags.Complete && region.Complete;
+    }
+    return tags;
+}
+
+int64_t LeadingTagsLength(TStream& stream, int64_t start) { return ReadLeadingTags(stream, start).Length; }
+
 bool IsTagChunk(TSourceFileType type, const std::string& id) {
     switch (type) {
     case sftWAVE:

@@ -12,6 +12,8 @@ namespace velmora {
 int TID3v2Tag::PrepareSave(TID3v2TagImage& image, bool& removeInstead) {
     removeInstead = false;
     if (FrameCount() == 0) return id3v2result::kNothingToSave;
+    // Writing it out would lose the frames that reading did not reach.
+    if (FReadIncomplete) return id3v2result::kInconsistent;
     PrepareVersionForSave();
     if (CalculateTotalFramesSize() == 0) {
         removeInstead = true;

@@ -78,7 +78,7 @@ TEST(ID3v2Compression, FrameRoundTripsThroughBothVersions) {
     }
 }
 
-TEST(ID3v2Compression, InflationStopsAtTheStatedLength) {
+TEST(ID3v2Compression, TheStatedLengthIsNoBound) {
     const TBytes packed = DeflatedZeros(1000);
     TBytes out;
     EXPECT_EQ(ZlibInflate(packed.data(), packed.size(), 1000, out), TInflateResult::Ok);
@@ -86,17 +86,18 @@ TEST(ID3v2Compression, InflationStopsAtTheStatedLength) {
     EXPECT_EQ(ZlibInflate(packed.data(), packed.size(), 999, out), TInflateResult::TooLarge);
     EXPECT_TRUE(out.empty());
 
-    TID3v2Frames frames;
-    TID3v2Frame& f = *frames.AddFrameEx("TIT2");
-    f.SetData(packed);
-    f.Compressed = f.DataLengthIndicator = true;
-    f.DataLengthIndicatorValue = 100;  // below 128 its syncsafe and plain readings agree
-    EXPECT_FALSE(f.DeCompress());
-    EXPECT_EQ(f.Data(), packed);
-    EXPECT_TRUE(f.Compressed);
-    f.DataLengthIndicatorValue = 4096;  // a generous statement is only a bound
-    EXPECT_TRUE(f.DeCompress());
-    EXPECT_EQ(f.Data(), TBytes(1000, 0));
+    // Writers get the stated length wrong; like the peers, the frame inflates
+    // to what its data holds, within the caps, whatever it states.
+    for (uint32_t stated : {0u, 100u, 4096u}) {
+        TID3v2Frames frames;
+        TID3v2Frame& f = *frames.AddFrameEx("TIT2");
+        f.SetData(packed);
+        f.Compressed = f.DataLengthIndicator = true;
+        f.DataLengthIndicatorValue = stated;
+        EXPECT_TRUE(f.DeCompress()) << stated;
+        EXPECT_EQ(f.Data(), TBytes(1000, 0));
+        EXPECT_FALSE(f.Compressed);
+    }
 }
 
 // About 65 KB of zlib data that would inflate to more than the cap, in a
