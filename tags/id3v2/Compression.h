@@ -26,7 +26,10 @@ enum class TInflateResult {
 
 // Inflates a zlib stream, producing at most limit bytes. The output grows with
 // what zlib actually produces, never sized by a claimed length up front.
-TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>& out);
+// `produced`, when given, gets how many bytes zlib produced, also on failure
+// (the work done, which a caller may want to count against a budget).
+TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>& out,
+                           size_t* produced = nullptr);
 
 // Deflates at the best compression level; false when zlib fails.
 bool ZlibDeflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out);

@@ -39,9 +39,12 @@ bool TID3v2Frame::Inflate(std::vector<uint8_t>& out) const {
     if (Encrypted || Data().size() <= 4) return false;
     uint64_t* allowance = Parent != nullptr ? &Parent->Root->InflateAllowance : nullptr;
     const uint64_t limit = std::min<uint64_t>(kMaxInflatedFrameSize, allowance ? *allowance : kMaxInflatedFrameSize);
-    if (ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), out) != TInflateResult::Ok) return false;
-    if (allowance) *allowance -= out.size();
-    return true;
+    size_t produced = 0;
+    const TInflateResult result = ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), out, &produced);
+    // Work done on a stream that failed counts too, or many small bombs would
+    // each inflate up to the bound in vain.
+    if (allowance) *allowance -= std::min<uint64_t>(*allowance, produced);
+    return result == TInflateResult::Ok;
 }
 
 int TID3v2Frame::Index() const {

@@ -208,10 +208,16 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
     return edit;
 }
 
-TID3v2Edit PlanTagRemoval(TStream& stream) {
-    // Every tag at the start goes, each as far as the loader reads it; one
-    // that cannot be read completely is not guessed at.
-    const TLeadingTags leading = ReadLeadingTags(stream, 0);
+TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag) {
+    // The tags at the start go, each as far as the loader reads it; one that
+    // cannot be read completely is not guessed at.
+    TLeadingTags leading;
+    if (everyLeadingTag) {
+        leading = ReadLeadingTags(stream, 0);
+    } else if (const TTagRegion first = ReadTagRegion(stream, 0); first.Present) {
+        leading.Length = first.Length;
+        leading.Complete = first.Complete;
+    }
     TBlockReader in(stream);
     const int64_t fileSize = in.Size();
     if (leading.Length > 0) {

@@ -26,8 +26,10 @@ TID3v2Edit PlanDSFSave(TBlockReader& in, const TDSFLayout& layout, const TID3v2T
 TID3v2Edit PlanDSFRemoval(TBlockReader& in, const TDSFLayout& layout);
 
 // By the kind of the host file: the edit that writes the tag, or strips it
-// (Error 2 when there is no tag).
+// (Error 2 when there is no tag). A removal asked for strips every tag at the
+// start of a plain file; a save of a tag without frame data only the tag it
+// replaces.
 TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite);
-TID3v2Edit PlanTagRemoval(TStream& stream);
+TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag = true);
 
 }  // namespace velmora::id3v2host

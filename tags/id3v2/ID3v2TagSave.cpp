@@ -45,7 +45,11 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
         TID3v2TagImage image;
         bool removeInstead = false;
         if (int prepared = PrepareSave(image, removeInstead); prepared != id3v2result::kSuccess) return prepared;
-        if (removeInstead) return ID3v2RemoveFromFile(fileName, PreserveFileDateTime);
+        if (removeInstead) {
+            if (!FileExists(fileName)) return id3v2result::kCannotOpen;
+            return EditExistingFile(fileName, PreserveFileDateTime,
+                                    [](TStream& file) { return id3v2host::PlanTagRemoval(file, false); });
+        }
 
         if (!FileExists(fileName)) {
             // A new file holds just the tag.
@@ -87,7 +91,8 @@ int TID3v2Tag::SaveToStream(TStream& stream, bool /*buffered*/) {
         int result = PrepareSave(image, removeInstead);
         if (result == id3v2result::kSuccess) {
             if (removeInstead) {
-                result = ID3v2RemoveFromStream(stream);
+                const TID3v2Edit edit = id3v2host::PlanTagRemoval(stream, false);
+                result = edit.Error != 0 ? edit.Error : ApplyEditToStream(edit, stream);
             } else {
                 const TID3v2Edit edit = id3v2host::PlanTagSave(stream, image, PaddingToWrite);
                 result = edit.Error != 0 ? edit.Error : ApplyEditToStream(edit, stream);
