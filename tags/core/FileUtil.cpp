@@ -21,15 +21,25 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 }  // namespace
 
+TFileSyncOptions& FileSyncOptions() {
+    static TFileSyncOptions options;
+    return options;
+}
+
 bool FileExists(const std::string& fileName) {
     struct stat info {};
     return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsReadOnly(const std::string& fileName) {
+bool IsReadOnly(const std::string& fileName) { return FileStatus(fileName).ReadOnly; }
+
+TFileStatus FileStatus(const std::string& fileName) {
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0) return false;
-    return (info.st_mode & kWriteBits) == 0;
+    TFileStatus status;
+    if (::stat(fileName.c_str(), &info) != 0) return status;
+    status.Exists = S_ISREG(info.st_mode);
+    status.ReadOnly = (info.st_mode & kWriteBits) == 0;
+    return status;
 }
 
 void SetReadOnlyCallback(TReadOnlyCallback callback) {
@@ -37,8 +47,10 @@ void SetReadOnlyCallback(TReadOnlyCallback callback) {
     gReadOnlyCallback = std::move(callback);
 }
 
-bool MakeWritable(const std::string& fileName) {
-    if (!IsReadOnly(fileName)) return true;
+bool MakeWritable(const std::string& fileName) { return MakeWritable(fileName, FileStatus(fileName)); }
+
+bool MakeWritable(const std::string& fileName, const TFileStatus& status) {
+    if (!status.ReadOnly) return true;
     TReadOnlyCallback callback;
     {
         std::lock_guard<std::mutex> guard(gCallbackLock);
@@ -122,7 +134,7 @@ void RewriteFileAtomically(const std::string& linkOrFileName, const std::functio
             // could reach a file someone else put there meanwhile.
             TFileStream out(fd, temporary);
             writer(out);
-            out.Sync();
+            if (FileSyncOptions().Rewrites) out.Sync();
         }
         ::chmod(temporary.c_str(), original.st_mode & 07777);
         if (::geteuid() == 0) {
@@ -137,6 +149,7 @@ void RewriteFileAtomically(const std::string& linkOrFileName, const std::functio
         throw;
     }
     // Make the rename itself durable.
+    if (!FileSyncOptions().Rewrites) return;
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

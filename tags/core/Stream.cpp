@@ -156,11 +156,14 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
     FHandle = ::open(fileName.c_str(), flags, 0666);
     if (FHandle < 0) throw EStreamError(ErrnoText("Cannot open file", fileName));
     struct stat info {};
-    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(FHandle);
-        FHandle = -1;
-        errno = EISDIR;
-        throw EStreamError(ErrnoText("Cannot open file", fileName));
+    if (::fstat(FHandle, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
+            errno = EISDIR;
+            throw EStreamError(ErrnoText("Cannot open file", fileName));
+        }
+        FSize = info.st_size;
     }
 }
 
@@ -172,9 +175,10 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
     if (count <= 0) return 0;
     ssize_t done;
     do {
-        done = ::read(FHandle, buffer, static_cast<size_t>(count));
+        done = ::pread(FHandle, buffer, static_cast<size_t>(count), static_cast<off_t>(FPosition));
     } while (done < 0 && errno == EINTR);
     if (done < 0) throw EStreamError(ErrnoText("Cannot read", FFileName));
+    FPosition += done;
     FBytesRead += done;
     gTotalFileBytesRead += done;
     return static_cast<int32_t>(done);
@@ -184,33 +188,40 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     const auto* in = static_cast<const uint8_t*>(buffer);
     int32_t total = 0;
     while (total < count) {
-        ssize_t done = ::write(FHandle, in + total, static_cast<size_t>(count - total));
+        ssize_t done = ::pwrite(FHandle, in + total, static_cast<size_t>(count - total), static_cast<off_t>(FPosition));
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) throw EStreamError(ErrnoText("Cannot write", FFileName));
         total += static_cast<int32_t>(done);
+        FPosition += done;
     }
+    if (FSize >= 0) FSize = std::max(FSize, FPosition);
     return total;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
-               : origin == TSeekOrigin::Current   ? SEEK_CUR
-                                                  : SEEK_END;
-    off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
-    if (result < 0) throw EStreamError(ErrnoText("Cannot seek in", FFileName));
-    return result;
+    const int64_t target = Target(offset, origin, FPosition, origin == TSeekOrigin::End ? GetSize() : 0);
+    if (target < 0) {
+        errno = EINVAL;
+        throw EStreamError(ErrnoText("Cannot seek in", FFileName));
+    }
+    FPosition = target;
+    return FPosition;
 }
 
 int64_t TFileStream::GetSize() {
-    struct stat info {};
-    if (::fstat(FHandle, &info) != 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
-    return info.st_size;
+    if (FSize < 0) {
+        struct stat info {};
+        if (::fstat(FHandle, &info) != 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
+        FSize = info.st_size;
+    }
+    return FSize;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
     if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0)
         throw EStreamError(ErrnoText("Cannot resize", FFileName));
-    if (Position() > newSize) Seek(newSize, TSeekOrigin::Beginning);
+    FSize = newSize;
+    if (FPosition > newSize) FPosition = newSize;
 }
 
 void TFileStream::Sync() {

@@ -1,5 +1,6 @@
 // Loading every format at once, merging by priority, and the save and removal passes.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tags/core/FileUtil.h"
@@ -111,8 +112,8 @@ bool IsLoaded(const TTags& tags, TTagType type) {
 
 // ASF is tried last, and only on files that no other reader claims: its
 // reader would otherwise be run on every MP3 and WAV file.
-bool MayLoadWMA(const TTags& tags, const std::string& fileName) {
-    return !IsLoaded(tags, ttID3v2) && !IsLoaded(tags, ttWAV) && GetAudioFormat(fileName) == afUnknown;
+bool MayLoadWMA(const TTags& tags, TStream& file) {
+    return !IsLoaded(tags, ttID3v2) && !IsLoaded(tags, ttWAV) && GetAudioFormatFromStream(file) == afUnknown;
 }
 
 }  // namespace
@@ -129,15 +130,20 @@ int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
     if (!FileExists(fileName)) return result::kCannotOpen;
     // Each format's load is guarded, so a file that nobody may read would pass
-    // for one without tags: say that it cannot be opened instead.
+    // for one without tags: say that it cannot be opened instead. The formats
+    // that can read it through this one descriptor do.
+    std::unique_ptr<TFileStream> file;
     try {
-        TFileStream probe(fileName, TFileMode::Read);
+        file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
     } catch (const EStreamError&) {
         return result::kCannotOpen;
     }
     for (const TFormatBinding* binding : FormatBindings()) {
-        if (binding->Type() == ttWMA && !MayLoadWMA(*this, fileName)) continue;
-        Guarded([&] { binding->LoadFromFile(*this, fileName); });
+        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *file)) continue;
+        Guarded([&] {
+            file->SetPosition(0);
+            binding->LoadFromOpenedFile(*this, fileName, *file);
+        });
     }
     FileName = fileName;
     for (const TFormatBinding* binding : FormatBindings())
@@ -204,7 +210,8 @@ int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* strea
 
 int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
     TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
-    if (FileExists(fileName) && !MakeWritable(fileName)) return result::kReadOnly;
+    const TFileStatus status = FileStatus(fileName);
+    if (status.Exists && !MakeWritable(fileName, status)) return result::kReadOnly;
     if (tagType != ttAutomatic) {
         if (!IsFormatType(tagType)) return result::kUnexpected;
         return SaveFormat(tagType, fileName, nullptr, true);
@@ -223,7 +230,7 @@ int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
                 loaded.push_back(binding);
                 loadedMarksSaved = loadedMarksSaved || binding->MarksSaved();
             }
-    const bool exists = FileExists(fileName);
+    const bool exists = status.Exists;
     TNaturalSave natural;
     if (exists && !loadedMarksSaved) {
         natural = NaturalSaveOf(fileName);

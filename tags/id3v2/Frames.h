@@ -63,6 +63,7 @@ public:
     // before loading frames (as mutagen and eyeD3 do) clears this first.
     bool Unsynchronised = false;
     bool ParseCoverArts = true;   // false: picture frames are loaded without their data
+    bool ReadFrameData = true;    // false: no frame's data is read (where the frames lie is all that is wanted)
     // How many more bytes the tag's compressed frames may inflate to; each
     // frame takes what it produced (see TID3v2Frame::Value).
     uint64_t InflateAllowance = kMaxInflatedFrameSize;

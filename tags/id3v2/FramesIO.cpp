@@ -92,7 +92,7 @@ bool TID3v2Frames::LoadFrame(TStream& stream, int64_t tagEnd) {
             }
 
             const bool picture = frame.ID == TFrameID("APIC") || frame.ID == TFrameID("PIC");
-            if (picture && !Root->ParseCoverArts)
+            if ((picture && !Root->ParseCoverArts) || !Root->ReadFrameData)
                 stream.Seek(frame.Size, TSeekOrigin::Current);
             else if (!LoadFrameData(stream, index))
                 return false;

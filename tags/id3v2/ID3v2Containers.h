@@ -15,8 +15,10 @@ namespace velmora::id3v2host {
 // it must fit, and the padding left over must stay within paddingToWrite.
 bool FitsInPlace(int64_t oldLength, const TID3v2TagImage& image, uint32_t paddingToWrite);
 
-// The in-place edit writing image over the old tag of oldLength bytes at offset.
-TID3v2Edit InPlaceEdit(int64_t offset, int64_t oldLength, const TID3v2TagImage& image);
+// The in-place edit writing image over the old tag of oldLength bytes at
+// offset, whose bytes are `old`: only the bytes that differ from them are
+// written (none when nothing changed).
+TID3v2Edit InPlaceEdit(const std::vector<uint8_t>& old, int64_t offset, int64_t oldLength, const TID3v2TagImage& image);
 
 TID3v2Edit PlanChunkListSave(TBlockReader& in, const TChunkList& list, const TID3v2TagImage& image,
                              uint32_t paddingToWrite);

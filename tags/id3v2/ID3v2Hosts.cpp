@@ -80,11 +80,14 @@ int64_t TagLengthAt(TBlockReader& in, int64_t offset) {
 }
 
 TTagRegion ReadTagRegion(TStream& stream, int64_t offset) {
-    // The loader itself, without the picture data it would skip over anyway.
-    TID3v2Tag tag;
-    tag.ParseCoverArts = false;
-    tag.ParseAudioAttributes = false;
     TTagRegion region;
+    uint8_t id[3] = {};
+    stream.SetPosition(offset);
+    if (stream.Read(id, 3) != 3 || std::memcmp(id, "ID3", 3) != 0) return region;
+    // The loader itself, without the frame data it would skip over anyway.
+    TID3v2Tag tag;
+    tag.ReadFrameData = false;
+    tag.ParseAudioAttributes = false;
     try {
         stream.SetPosition(offset);
         region.Present = tag.LoadTagFromStream(stream) == id3v2result::kSuccess && tag.Loaded;
@@ -94,6 +97,7 @@ TTagRegion ReadTagRegion(TStream& stream, int64_t offset) {
     if (!region.Present) return region;
     region.Length = tag.TotalSize();
     region.Complete = !tag.ReadIncomplete();
+    region.SizeBelieved = tag.SizeBelieved();
     return region;
 }
 

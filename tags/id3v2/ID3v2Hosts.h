@@ -22,8 +22,9 @@ int64_t TagLengthAt(TBlockReader& in, int64_t offset);
 // A tag at a stream offset as the loader reads it.
 struct TTagRegion {
     bool Present = false;   // a header the loader accepts is there
-    int64_t Length = 0;     // the bytes the tag owns (TID3v2Tag::TotalSize)
-    bool Complete = false;  // all of its frames could be read
+    int64_t Length = 0;         // the bytes the tag owns (TID3v2Tag::TotalSize)
+    bool Complete = false;      // all of its frames could be read
+    bool SizeBelieved = false;  // Length is what the header states
 };
 TTagRegion ReadTagRegion(TStream& stream, int64_t offset);
 

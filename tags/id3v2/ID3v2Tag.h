@@ -184,11 +184,15 @@ public:
     // missing: a frame larger than the bytes left, a frame or an extended
     // header cut short, too many frames. Such a tag is never written back.
     bool ReadIncomplete() const { return FReadIncomplete; }
+    // The header's size was believed (see TotalSize).
+    bool SizeBelieved() const { return Loaded && FSizeTrusted; }
 
     void Clear();
     bool Assign(const TID3v2Tag& source);
 
     int LoadFromFile(const std::string& fileName, bool buffered = true);
+    // The same from the file opened as `file` by the caller (at position 0).
+    int LoadFromFile(const std::string& fileName, TStream& file, bool buffered = true);
     int LoadFromStream(TStream& stream, bool buffered = true);
     int LoadFromMemory(const void* memoryAddress);
     // Reads one tag at the stream's position.

@@ -73,17 +73,6 @@ void ProbeTrailingTags(TBlockReader& in, TID3v2HostLayout& layout) {
     if (tagSize >= kAPEv2FooterSize && total <= end) layout.APEv2TagSize = total;
 }
 
-// Whether every byte of the stream from `from` up to `to` is zero.
-bool ZerosUpTo(TStream& stream, int64_t from, int64_t to) {
-    constexpr int64_t kChunk = 64 * 1024;
-    stream.SetPosition(from);
-    for (int64_t at = from; at < to; at += kChunk) {
-        const std::vector<uint8_t> bytes = stream.ReadBytes(std::min(kChunk, to - at));
-        if (bytes.empty() || std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; })) return false;
-    }
-    return true;
-}
-
 // Where zero padding that starts at `from` ends, when what follows it is an
 // MPEG frame or the end of the stream; else `from` itself (zeros in front of
 // anything else may be that thing's own bytes).
@@ -118,7 +107,11 @@ int TID3v2Tag::LoadFromFile(const std::string& fileName, bool buffered) {
     } catch (const std::exception&) {
         return id3v2result::kCannotOpen;
     }
-    const int result = LoadFromStream(*file, buffered);
+    return LoadFromFile(fileName, *file, buffered);
+}
+
+int TID3v2Tag::LoadFromFile(const std::string& fileName, TStream& file, bool buffered) {
+    const int result = LoadFromStream(file, buffered);
     if (result < id3v2result::kCannotOpen) SourceFileName = fileName;
     return result;
 }
@@ -244,29 +237,36 @@ bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLi
         }
         return framesEnd;
     };
-    if (MajorVersion <= 3 && Unsynchronised) {
-        // 2.2 and 2.3 unsynchronise the whole body, frame headers included, and
-        // their frame sizes count the bytes after it is undone (as the taggers
-        // that write such tags, and mutagen and eyeD3, read it).
+    // 2.2 and 2.3 unsynchronise the whole body, frame headers included, and
+    // their frame sizes count the bytes after it is undone (as the taggers that
+    // write such tags, and mutagen and eyeD3, read it).
+    const bool unsynchronisedBody = MajorVersion <= 3 && Unsynchronised;
+    bool padded = false;
+    if (unsynchronisedBody || paddingEnd == framesLimit) {
+        // A body whose size is believed (or that must be undone as a whole) is
+        // read in one piece, and its frames from memory.
         const int64_t available = std::min(framesLimit, stream.GetSize()) - bodyStart;
         if (available <= 0) return true;
         stream.SetPosition(bodyStart);
-        const std::vector<uint8_t> raw = stream.ReadBytes(available);
-        TMemoryStream body(velmora::RemoveUnsynchronisation(raw));
-        Unsynchronised = false;  // the frames read from it hold plain data
+        std::vector<uint8_t> raw = stream.ReadBytes(available);
+        TMemoryStream body(unsynchronisedBody ? velmora::RemoveUnsynchronisation(raw) : std::move(raw));
+        if (unsynchronisedBody) Unsynchronised = false;  // the frames read from it hold plain data
         const int64_t plainEnd = readFrames(body, body.GetSize());
-        Unsynchronised = true;
-        FFramesEnd = bodyStart + static_cast<int64_t>(UnsynchronisedLength(raw, static_cast<size_t>(plainEnd)));
+        if (unsynchronisedBody) Unsynchronised = true;
+        FFramesEnd = bodyStart + (unsynchronisedBody ? static_cast<int64_t>(UnsynchronisedLength(raw, static_cast<size_t>(plainEnd)))
+                                                     : plainEnd);
         const std::vector<uint8_t>& plain = body.Bytes();
-        return std::all_of(plain.begin() + plainEnd, plain.end(), [](uint8_t b) { return b == 0; }) &&
-               bodyStart + available >= paddingEnd;
+        padded = !FReadIncomplete && bodyStart + available >= paddingEnd &&
+                 std::all_of(plain.begin() + plainEnd, plain.end(), [](uint8_t b) { return b == 0; });
+    } else {
+        // A size not believed: the frames are read from the stream as far as they go.
+        stream.SetPosition(bodyStart);
+        FFramesEnd = readFrames(stream, framesLimit);
     }
-    stream.SetPosition(bodyStart);
-    FFramesEnd = readFrames(stream, framesLimit);
     // In 2.4 the tag's flag says that every frame is unsynchronised.
     if (MajorVersion == 4 && Unsynchronised)
         for (const auto& frame : Frames) frame->Unsynchronised = true;
-    return !FReadIncomplete && ZerosUpTo(stream, FFramesEnd, paddingEnd);
+    return padded;
 }
 
 bool TID3v2Tag::ReadExtendedHeader(TStream& stream, int64_t tagEnd) {
@@ -356,7 +356,8 @@ void TID3v2Tag::ReadAudioAttributes(TStream& stream, int64_t start) {
     if (!ParseAudioAttributes && FSourceFileType != sftUnknown) return;
     TID3v2HostLayout layout;
     // The audio starts behind every tag at the start, not only the one read.
-    if (Loaded && FPosition == start) layout.LeadingTagSize = id3v2host::LeadingTagsLength(stream, start);
+    if (Loaded && FPosition == start)
+        layout.LeadingTagSize = TotalSize() + id3v2host::LeadingTagsLength(stream, start + TotalSize());
     else if (Loaded) layout.LeadingTagSize = FPosition - start + TotalSize();
     layout.MPEGSearchLength = MPEGSearchLength;
     if (ParseAudioAttributes) {

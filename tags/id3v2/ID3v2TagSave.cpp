@@ -45,13 +45,14 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
         TID3v2TagImage image;
         bool removeInstead = false;
         if (int prepared = PrepareSave(image, removeInstead); prepared != id3v2result::kSuccess) return prepared;
+        const TFileStatus status = FileStatus(fileName);
         if (removeInstead) {
-            if (!FileExists(fileName)) return id3v2result::kCannotOpen;
+            if (!status.Exists) return id3v2result::kCannotOpen;
             return EditExistingFile(fileName, PreserveFileDateTime,
                                     [](TStream& file) { return id3v2host::PlanTagRemoval(file, false); });
         }
 
-        if (!FileExists(fileName)) {
+        if (!status.Exists) {
             // A new file holds just the tag.
             std::unique_ptr<TFileStream> created;
             try {
@@ -63,7 +64,7 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
                 const uint64_t padding = std::min<uint64_t>(PaddingToWrite, image.MaxPadding());
                 std::vector<uint8_t> bytes = image.Bytes(padding);
                 created->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-                created->Sync();
+                if (FileSyncOptions().Rewrites) created->Sync();
                 NoteWritten(image, padding);
                 return id3v2result::kSuccess;
             } catch (const std::exception&) {
