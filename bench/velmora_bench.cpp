@@ -56,6 +56,8 @@ using TReader = std::function<uint64_t(const std::string& path)>;
 uint64_t ReadWithVelmora(const std::string& path) {
     using namespace velmora;
     TTags tags;
+    // TagLib reads the stream properties of these formats too.
+    tags.ParseWavPackAudioAttributes = tags.ParseMusePackAudioAttributes = tags.ParseMonkeyAudioAttributes = true;
     uint64_t sink = static_cast<uint64_t>(tags.LoadFromFile(path));
     for (const auto& tag : tags.Tags) sink += tag->Name.size() + tag->Value.size();
     for (const auto& picture : tags.CoverArts) sink += picture->Stream.Bytes().size();

@@ -191,6 +191,8 @@ int RunShow(std::span<const std::string> args) {
     bool first = true;
     for (const std::string& fileName : files) {
         TTags tags;
+        // WavPack, Musepack and Monkey's Audio report their stream through their own headers.
+        tags.ParseWavPackAudioAttributes = tags.ParseMusePackAudioAttributes = tags.ParseMonkeyAudioAttributes = true;
         if (!LoadTags(tags, fileName)) {
             status = kExitFailure;
             continue;

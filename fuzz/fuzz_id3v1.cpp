@@ -12,6 +12,7 @@
 
 #include "tags/core/Stream.h"
 #include "tags/id3v1/ID3v1Tag.h"
+#include "tags/id3v1/TrailingTags.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
+// The library's own test, so that bytes ending with an APEv2 tag whose header
+// sits where "TAG" would be are not taken for a trailer here either.
 bool EndsWithTrailer(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 128 && std::memcmp(bytes.data() + bytes.size() - 128, "TAG", 3) == 0;
+    return bytes.size() >= 128 && id3v1tail::IsTrailer(bytes.data() + bytes.size() - 128);
 }
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& prefix, size_t count) {

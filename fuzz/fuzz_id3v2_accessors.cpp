@@ -1,6 +1,8 @@
 // Arbitrary frame data through every typed accessor, then through the
-// mapping both ways: the first byte picks a frame ID, the rest is its data.
-// Getters must stay inside the data; the mapping must load what it wrote.
+// mapping both ways: the first byte picks a frame ID and the tag's version,
+// the rest is its data. Getters must stay inside the data; a save that
+// changed no item must leave the frame as it was; the mapping must load what
+// it wrote.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,11 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint64_t sink = 0;
     TTags tags;
     TID3v2Frames& frames = tags.Native<TID3v2Tag>();
-    frames.AddFrameEx(kIDs[data[0] % std::size(kIDs)])->SetData(std::vector<uint8_t>(data + 1, data + size));
+    frames.MajorVersion = data[0] & 0x80 ? 4 : 3;
+    const std::vector<uint8_t> frameData(data + 1, data + size);
+    frames.AddFrameEx(kIDs[(data[0] & 0x7F) % std::size(kIDs)])->SetData(frameData);
     sink = sink + ReadWithEveryAccessor(frames);
 
     LoadID3v2Items(tags, frames);
-    PrepareID3v2Frames(tags, frames);
+    PrepareID3v2Frames(tags, frames, frames.MajorVersion);
+    if (frames.FrameCount() != 1 || frames.Frame(0)->Data() != frameData) __builtin_trap();
+    if (tags.Count() > 0) tags.Tags[0]->Value += u"x";
+    PrepareID3v2Frames(tags, frames, frames.MajorVersion);
     TTags again;
     again.Native<TID3v2Tag>().AssignFrames(frames);
     LoadID3v2Items(again, again.Native<TID3v2Tag>());

@@ -43,7 +43,7 @@ struct TTagFieldInfo {
 const TTagFieldInfo& TagFieldInfo(TTagField field);
 
 struct TAudioTag {
-    QString FileName;  // full path; also the record's key in the tag cache
+    QString FileName;  // full path; also the record's key in the tag cache (see NativePath.h)
     TAudioFileType FileType = aftUnknown;
     QString Title;
     QString Artist;
@@ -61,22 +61,28 @@ struct TAudioTag {
     QString URL;
     QString EncodedBy;
     QString Lyrics;
-    QString CoverMime;     // empty when there is no cover
-    QByteArray CoverData;  // the picture's bytes exactly as stored
+    // The front cover. The tag cache never holds picture bytes (a large folder
+    // would hold hundreds of megabytes of them): they are read for the shown
+    // file only (ITagService::LoadCover), and a record carries them only while
+    // a picture the user loaded waits to be saved (CoverChanged).
+    QString CoverMime;
+    QByteArray CoverData;
     qint32 DurationSec = 0;
-    bool Modified = false;  // must be written by the next save
+    bool Modified = false;  // holds edits not yet saved (see HasPendingEdits)
 
-    // What a save may write. A record that could not be read from its file
-    // knows nothing of the file's values, so only the fields the user set are
-    // written into it; and a cover is written only when the user loaded or
-    // cleared one, so pictures the user never touched stay exactly as stored.
+    // What a save may write: only what the user changed, onto the file's tags
+    // as they are at save time, so changes made meanwhile by another program
+    // are kept and pictures the user never touched stay exactly as stored.
     bool Loaded = false;             // filled from the file
     TFieldMask ChangedFields = 0;    // set by the user since the file was read
-    bool CoverChanged = false;       // loaded or cleared by the user since the file was read
+    bool CoverChanged = false;       // loaded (CoverData) or cleared (empty) by the user
+    bool RemoveAll = false;          // "Remove Tags": every tag of the file goes
+    QString SaveError;               // why the last save of these edits failed; empty when it did not
     TFileIdentity Identity;          // the file as last read or written
 
     QString& Field(TTagField field);
     const QString& Field(TTagField field) const;
+    bool HasPendingEdits() const { return RemoveAll || ChangedFields != 0 || CoverChanged; }
 };
 
 // True when every text field is blank (control characters and spaces only)

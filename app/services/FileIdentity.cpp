@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
+#include "app/services/NativePath.h"
 
 namespace corvane {
 
 TFileIdentity FileIdentityOf(const QString& fileName) {
     struct stat info {};
-    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &info) != 0) return {};
+    if (fileName.isEmpty() || ::stat(NativePath(fileName).c_str(), &info) != 0) return {};
     TFileIdentity identity;
     identity.Device = static_cast<quint64>(info.st_dev);
     identity.Inode = static_cast<quint64>(info.st_ino);

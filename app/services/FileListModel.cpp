@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/services/NativePath.h"
 #include "app/services/TagCache.h"
 #include "app/services/TextRules.h"
 
@@ -22,6 +23,11 @@ constexpr TColumnInfo kColumns[kFileColumnCount] = {
 };
 
 QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+TFileListModel::TRowState StateOf(const TAudioTag& tag) {
+    if (!tag.SaveError.isEmpty()) return TFileListModel::rsFailed;
+    return tag.HasPendingEdits() ? TFileListModel::rsPending : TFileListModel::rsSaved;
+}
 
 // The folder without a trailing separator; "/" for a file in the root.
 QString DirectoryOf(const QString& path) {
@@ -70,8 +76,8 @@ bool MatchesFilter(const TAudioTag& tag, const QString& filter) {
 
 QString ColumnText(const TAudioTag& tag, int column) {
     switch (column) {
-    case fcFile: return FileNameOf(tag.FileName);
-    case fcDirectory: return DirectoryOf(tag.FileName);
+    case fcFile: return DisplayPath(FileNameOf(tag.FileName));
+    case fcDirectory: return DisplayPath(DirectoryOf(tag.FileName));
     case fcTitle: return tag.Title;
     case fcArtist: return tag.Artist;
     case fcAlbumArtist: return tag.AlbumArtist;
@@ -95,8 +101,16 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= FRows.size()) return {};
     const QString& path = FRows[index.row()];
     if (role == kPathRole) return path;
+    const TAudioTag* tag = FCache.Find(path);
+    if (role == kStateRole) return tag != nullptr ? StateOf(*tag) : rsSaved;
+    if (role == Qt::ToolTipRole) {
+        if (tag == nullptr) return {};
+        if (!tag->SaveError.isEmpty()) return QStringLiteral("Not saved: %1").arg(tag->SaveError);
+        if (tag->HasPendingEdits()) return QStringLiteral("Edited, not saved yet");
+        return {};
+    }
     if (role != Qt::DisplayRole) return {};
-    if (const TAudioTag* tag = FCache.Find(path)) return ColumnText(*tag, index.column());
+    if (tag != nullptr) return ColumnText(*tag, index.column());
     // A row without a record still names its file.
     TAudioTag bare;
     bare.FileName = path;
@@ -155,7 +169,10 @@ void TFileListModel::HeaderClicked(int column) {
 
 QString TFileListModel::FilePath(int row) const { return row >= 0 && row < FRows.size() ? FRows[row] : QString(); }
 
-int TFileListModel::FindRow(const QString& path) const { return FRowOfPath.value(path, -1); }
+int TFileListModel::FindRow(const QString& path) const {
+    const auto found = FRowOfPath.find(path);
+    return found == FRowOfPath.end() ? -1 : found->second;
+}
 
 bool TFileListModel::PassesFilter(const QString& path) const {
     const TAudioTag* tag = FCache.Find(path);
@@ -174,9 +191,27 @@ bool TFileListModel::AddRow(const QString& path) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
     FRows.append(path);
-    FRowOfPath.insert(path, row);
+    FRowOfPath.insert_or_assign(path, row);
     endInsertRows();
     return true;
+}
+
+int TFileListModel::AddRows(const QStringList& paths) {
+    QStringList added;
+    added.reserve(paths.size());
+    for (const QString& path : paths) {
+        if (FindRow(path) >= 0) UpdateRow(path);
+        else if (PassesFilter(path)) added.append(path);
+    }
+    if (added.isEmpty()) return 0;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (const QString& path : added) {
+        FRowOfPath.insert_or_assign(path, static_cast<int>(FRows.size()));
+        FRows.append(path);
+    }
+    endInsertRows();
+    return static_cast<int>(added.size());
 }
 
 void TFileListModel::UpdateRow(const QString& path) {
@@ -201,6 +236,15 @@ void TFileListModel::Clear() {
     endResetModel();
 }
 
+TFileListModel::TRows TFileListModel::TakeRows() {
+    beginResetModel();
+    TRows rows{std::move(FRows), std::move(FRowOfPath)};
+    FRows = QStringList();
+    FRowOfPath = TPathMap<int>();
+    endResetModel();
+    return rows;
+}
+
 void TFileListModel::Rebuild() {
     beginResetModel();
     FRows.clear();
@@ -217,7 +261,8 @@ void TFileListModel::SetFilterText(const QString& text) {
 
 void TFileListModel::Reindex() {
     FRowOfPath.clear();
-    for (int row = 0; row < FRows.size(); ++row) FRowOfPath.insert(FRows[row], row);
+    FRowOfPath.reserve(static_cast<size_t>(FRows.size()));
+    for (int row = 0; row < FRows.size(); ++row) FRowOfPath.insert_or_assign(FRows[row], row);
 }
 
 }  // namespace corvane

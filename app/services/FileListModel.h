@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "app/services/AudioTag.h"
+#include "app/services/PathMap.h"
 
 namespace corvane {
 
@@ -36,7 +37,9 @@ class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kPathRole = Qt::UserRole;  // the row's full path
+    static constexpr int kPathRole = Qt::UserRole;        // the row's full path
+    static constexpr int kStateRole = Qt::UserRole + 1;   // TRowState
+    enum TRowState { rsSaved, rsPending, rsFailed };      // rsFailed: the last save of its edits failed
 
     explicit TFileListModel(const TTagCache& cache, QObject* parent = nullptr);
 
@@ -59,9 +62,18 @@ public:
     // Adds the cached record's row at the end when it passes the filter;
     // refreshes the row instead when the path is already listed.
     bool AddRow(const QString& path);
+    // The same for many records at once (one insertion); returns the rows added.
+    int AddRows(const QStringList& paths);
     void UpdateRow(const QString& path);
     bool RemoveRow(const QString& path);
     void Clear();
+    // The rows as they were, handed out so a large list can be freed beside
+    // the user interface; the model is empty afterwards.
+    struct TRows {
+        QStringList Paths;
+        TPathMap<int> RowOfPath;
+    };
+    TRows TakeRows();
     // Rows for every cached record that passes the filter, in cache order.
     void Rebuild();
 
@@ -74,7 +86,7 @@ private:
 
     const TTagCache& FCache;
     QStringList FRows;
-    QHash<QString, int> FRowOfPath;
+    TPathMap<int> FRowOfPath;
     QString FFilter;
     int FSortColumn = 0;
     bool FSortAscending = true;

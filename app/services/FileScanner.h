@@ -1,24 +1,35 @@
-// TFileScanner: walks a folder and its sub-folders on a worker thread and hands
-// every supported audio file to the thread that owns the scanner, one file per
-// turn of its event loop by default, so the user interface stays responsive.
-// A window that repaints after every turn sets a batch time instead: files
-// found follow each other within one turn for that long, so it repaints once
-// per batch rather than once per file.
+// TFileScanner: lists a folder and its sub-folders and reads the tags of every
+// supported audio file, off the thread that owns the scanner.
 //
-// The worker never waits for the owner's thread: found files go into a short
-// queue (the worker pauses while it is full), so cancelling and joining from
-// the owner's thread cannot deadlock. After Cancel() returns, no FileFound and
-// no Finished is emitted any more, so a replaced scan never adds a stale row.
+// One walker thread finds the files (by their exact byte names, see
+// NativePath.h) and a pool of loader threads, one per core, reads them through
+// the given loader. The owner's thread receives the records in batches, in
+// the order the walk found the files: each turn of its event loop hands over
+// what is ready for at most the batch time, so a window repaints once per
+// batch and answers the user in between.
+//
+// No thread ever waits for the owner's thread: found files and read records
+// wait in bounded queues (the threads pause while they are full), so
+// cancelling and joining from the owner's thread cannot deadlock. After
+// Cancel() returns, no FilesLoaded and no Finished is emitted any more, so a
+// replaced scan never adds a stale row.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include "app/services/AudioTag.h"
 
 namespace corvane {
 
@@ -26,41 +37,64 @@ class TFileScanner : public QObject {
     Q_OBJECT
 
 public:
-    explicit TFileScanner(const QString& root, QObject* parent = nullptr);
+    // Reads one file; called on the loader threads, several at once.
+    using TLoader = std::function<TAudioTag(const QString& fileName)>;
+
+    // Without a loader the records carry the file name only.
+    explicit TFileScanner(const QString& root, TLoader loader = nullptr, QObject* parent = nullptr);
     ~TFileScanner() override;  // cancels and joins
 
     const QString& Root() const { return FRoot; }
-    // How long one turn of the owner's event loop may keep handing over files
-    // (0: one file per turn). Set before Start.
+    // How long one turn of the owner's event loop may keep handing over
+    // records (0: one batch of what is ready per turn). Set before Start.
     void SetBatchTime(int milliseconds) { FBatchMs = milliseconds; }
+    // Loader threads; the number of cores when not set. Set before Start.
+    void SetLoaderCount(int count) { FLoaderCount = count; }
     void Start();
-    // Stops the walk and waits for the worker; pending files are dropped.
+    // Stops the walk and the loaders and waits for them; pending files are dropped.
     void Cancel();
     bool IsCancelled() const { return FCancelled.load(); }
 
-    // ".mp3", ".flac", ".ogg", ".ape", ".m4a", ".wma" and ".wav", in any letter case.
+    // Every file type the tag library can tag, by extension in any letter case.
     static bool IsSupportedFile(const QString& fileName);
+    static bool IsSupportedFile(const std::string& nativeName);
+    // The supported extensions, lower-case with their dot.
+    static const std::vector<std::string>& SupportedExtensions();
     // Folders named like archives (".zip", ".rar") are not offered in the folder tree.
     static bool IsArchiveFolder(const QString& path);
 
 signals:
-    void FileFound(const QString& fileName);
+    void FilesLoaded(const QList<corvane::TAudioTag>& records);
     void Finished();
 
 private:
-    void Walk(const QString& folder);      // worker thread
-    bool Offer(const QString& fileName);   // worker thread; false once cancelled
-    void WalkDone();                       // worker thread
+    struct TFound {
+        quint64 Number;
+        QString Path;
+    };
+
+    void Walk(std::string& folder);        // walker thread
+    bool Offer(const std::string& path);   // walker thread; false once cancelled
+    void WalkDone();                       // walker thread
+    void LoadFiles();                      // loader threads
     void ScheduleDelivery();               // call with FMutex held
     void Deliver();                        // owner's thread
 
     const QString FRoot;
+    TLoader FLoader;
     int FBatchMs = 0;
-    std::thread FWorker;
+    int FLoaderCount = 0;
+    std::thread FWalker;
+    std::vector<std::thread> FLoaders;
     std::atomic<bool> FCancelled{false};
     std::mutex FMutex;
-    std::condition_variable FRoom;
-    std::deque<QString> FPending;  // found, not yet handed over
+    std::condition_variable FFoundRoom;   // walker waits for room among the found files
+    // Loaders wait for a found file, and for room among the read records.
+    std::condition_variable FLoaderWake;
+    std::deque<TFound> FFound;            // found, not yet being read
+    std::map<quint64, TAudioTag> FReady;  // read, not yet handed over, by discovery number
+    quint64 FFoundCount = 0;
+    quint64 FNextToDeliver = 0;
     bool FWalkDone = false;
     bool FDeliveryScheduled = false;
     bool FFinished = false;

@@ -2,9 +2,16 @@
 // cache and the file list, the editors' view of a selection, applying edits,
 // cover changes, saving with an error report, removing tags and undo. The
 // window forwards its events here and shows what comes back.
+//
+// Saves run on a worker thread (TSaveJob): Save, SaveAll, RemoveTags and Undo
+// start one and return; SaveProgress reports each file and SaveFinished the
+// whole outcome. One save runs at a time; while it runs (IsSaving) the window
+// offers no other change of records.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +19,7 @@
 
 #include "app/services/FileListModel.h"
 #include "app/services/FileScanner.h"
+#include "app/services/SaveJob.h"
 #include "app/services/TagCache.h"
 #include "app/services/TagEditing.h"
 #include "app/services/TagService.h"
@@ -27,6 +35,8 @@ struct TErrorItem {
 struct TSaveReport {
     int Saved = 0;
     QList<TErrorItem> Errors;  // shown in the "Tag Writing Errors" dialog when not empty
+    bool Cancelled = false;
+    QStringList Written;       // the files written, in order
 };
 
 // The error dialog's "Copy" text: file, tab, message and CR LF per row.
@@ -38,19 +48,19 @@ class TMainController : public QObject {
 public:
     // Without a service the controller uses its own TTagService.
     explicit TMainController(std::unique_ptr<ITagService> service = nullptr, QObject* parent = nullptr);
-    ~TMainController() override;  // stops a running scan
+    ~TMainController() override;  // stops a running scan and waits for a running save
 
     TFileListModel* Model() { return FModel; }
     const TTagCache& Cache() const { return FCache; }
     ITagService& Service() { return *FService; }
 
-    // Folders. A new scan drops the list, the cache and unsaved edits, and
-    // stops the previous scan first.
-    void FolderSelected(const QString& root);  // the tree's selection: pending edits are dropped too
+    // Folders. A new scan drops the list, the cache and unsaved edits (the
+    // window asks first, see HasUnsavedEdits), and stops the previous scan.
+    void FolderSelected(const QString& root);  // the tree's selection: pending editor text is dropped too
     void StartScan(const QString& root);       // "Rescan"
     void StopScan();
     bool IsScanning() const { return FScanning; }
-    // How long one turn of the event loop may take in found files (see
+    // How long one turn of the event loop may take in handed-over records (see
     // TFileScanner::SetBatchTime); for the scans started from now on.
     void SetScanBatchTime(int milliseconds) { FScanBatchMs = milliseconds; }
     void SetFilterText(const QString& text);
@@ -59,6 +69,11 @@ public:
     // ViewOfSelection shows the selection again after its records changed.
     TEditorView SelectionChanged(const QStringList& selection);
     TEditorView ViewOfSelection(const QStringList& selection);
+    // The list changed under the selection (filter, rescan): text typed for
+    // files no longer selected is kept as their unsaved edits (when valid),
+    // then the editors show what is selected now.
+    TEditorView ListChanged(const QStringList& selection, const TEditorValues& values);
+    const QStringList& ShownSelection() const { return FShownSelection; }
     const QString& CurrentFile() const { return FCurrentFile; }
     void EditorChanged() { FTagsChanged = true; }  // only for changes the user made
     bool TagsChanged() const { return FTagsChanged; }
@@ -66,15 +81,43 @@ public:
     bool LoadCover(const QStringList& selection, const QString& imageFile, QString& error);
     void ClearCover(const QStringList& selection);
     const TCoverEdit& CoverEdit() const { return FCoverEdit; }
+    // The picture the editors show for one file: a cover loaded and not saved
+    // yet, else the file's own front cover read now (the cache holds none).
+    QByteArray CoverOf(const QString& path) const;
 
-    void ApplyEditors(const QStringList& selection, const TEditorValues& values);
-    // "Save Tags": applies pending edits to the selection, then writes every modified record.
-    TSaveReport Save(const QStringList& selection, const TEditorValues& values);
-    TSaveReport SaveModified();
-    // Empties the selected records and saves them (which removes their tags).
-    TSaveReport RemoveTags(const QStringList& selection);
-    // Restores the newest snapshot and saves at once.
-    TSaveReport Undo();
+    // The first value the user changed that a tag cannot hold, if any.
+    std::optional<TFieldProblem> CheckEditors(const TEditorValues& values) const;
+    // Applies the editors to the selection as unsaved edits; false (and
+    // nothing applied) when a value is refused.
+    bool ApplyEditors(const QStringList& selection, const TEditorValues& values,
+                      std::optional<TFieldProblem>* problem = nullptr);
+
+    // "Save Tags": applies typed edits to the selection, then saves the
+    // selection's unsaved edits (not other files' older ones). False when a
+    // value was refused or a save is running; nothing is started then.
+    bool Save(const QStringList& selection, const TEditorValues& values,
+              std::optional<TFieldProblem>* problem = nullptr);
+    // Every unsaved edit of the list (closing the window, leaving the folder).
+    bool SaveAll(const QStringList& selection, const TEditorValues& values,
+                 std::optional<TFieldProblem>* problem = nullptr);
+    // Saves the records' edits of these files; false when none had any.
+    bool SaveFiles(const QStringList& paths);
+    // Removes every tag of the selected files (and saves).
+    bool RemoveTags(const QStringList& selection);
+    bool IsSaving() const { return FJob != nullptr; }
+    void CancelSave();
+    // Waits for a running save to finish (its outcomes are applied).
+    void WaitForSave();
+
+    // Files with unsaved edits (pending or failed), and whether anything would
+    // be lost by leaving the list: those, or text typed in the editors.
+    int PendingCount() const;
+    bool HasUnsavedEdits() const { return FTagsChanged || PendingCount() > 0; }
+
+    // Restores the newest snapshot and saves at once. Files the list no
+    // longer shows are written only when allowed (the window asks first).
+    QStringList UnlistedFilesOfUndo() const;
+    bool Undo(bool writeUnlisted = true);
     bool CanUndo() const { return !FUndo.IsEmpty(); }
     int UndoCount() const { return FUndo.Count(); }
     // Before every change of cached records.
@@ -86,14 +129,23 @@ signals:
     void StatusChanged(const QString& text);
     void UndoAvailableChanged(bool available);
     void ScanFinished(int rows);
+    void PendingCountChanged(int count);
+    void SaveStarted(int total);
+    void SaveProgress(int done, int total);
+    void SaveFinished(const corvane::TSaveReport& report);
 
 private:
-    void OnFileFound(const QString& fileName);
+    enum class TJobKind { Save, RemoveTags, Undo };
+
+    void OnFilesLoaded(const QList<TAudioTag>& records);
     void OnScanFinished();
     void ClearFileList();
-    void SaveCached(TSaveReport& report);
-    bool SaveRecord(TAudioTag& tag, TSaveReport& report);
-    void ReportSaved(const TSaveReport& report);
+    bool StartJob(QList<TSaveTask> tasks, TJobKind kind, QList<TErrorItem> refused = {});
+    void OnFileDone(const TSaveOutcome& outcome, int done, int total);
+    void OnJobFinished(bool cancelled);
+    TSaveTask TaskFor(const TAudioTag& tag) const;
+    void ApplyToRecords(const QStringList& paths, const TEditorValues& values);
+    void UpdatePendingCount();
 
     std::unique_ptr<ITagService> FService;
     TTagCache FCache;
@@ -105,6 +157,14 @@ private:
     bool FTagsChanged = false;
     TCoverEdit FCoverEdit;
     QString FCurrentFile;
+    QStringList FShownSelection;
+    TEditorValues FShownValues;  // what the editors showed, to tell typed values from shown ones
+    TSaveJob* FJob = nullptr;
+    TJobKind FJobKind = TJobKind::Save;
+    TSaveReport FJobReport;
+    QList<TAudioTag> FRemovalsBefore;  // RemoveTags: the records as they were, for a failed removal
+    int FPendingCount = 0;
+    std::thread FReleaser;  // frees the records of the folder listed before
 };
 
 }  // namespace corvane

@@ -3,29 +3,48 @@
 namespace corvane {
 
 const TAudioTag* TTagCache::Find(const QString& path) const {
-    auto it = FRecords.constFind(path);
-    return it == FRecords.constEnd() ? nullptr : &it.value();
+    auto it = FIndex.find(path);
+    return it == FIndex.end() ? nullptr : &FRecords[it->second];
 }
 
 TAudioTag* TTagCache::Find(const QString& path) {
-    auto it = FRecords.find(path);
-    return it == FRecords.end() ? nullptr : &it.value();
+    auto it = FIndex.find(path);
+    return it == FIndex.end() ? nullptr : &FRecords[it->second];
 }
 
 void TTagCache::Store(const QString& path, const TAudioTag& tag) {
-    if (!FRecords.contains(path)) FPaths.append(path);
-    FRecords.insert(path, tag);
+    if (TAudioTag* stored = Find(path)) {
+        *stored = tag;
+        return;
+    }
+    FIndex.emplace(path, FRecords.size());
+    FRecords.push_back(tag);
+    FKeys.push_back(path);
+    FPaths.append(path);
 }
 
 bool TTagCache::Remove(const QString& path) {
-    if (!FRecords.remove(path)) return false;
+    auto it = FIndex.find(path);
+    if (it == FIndex.end()) return false;
+    // The last record takes the place of the removed one.
+    const size_t hole = it->second;
+    FIndex.erase(it);
+    if (hole + 1 != FRecords.size()) {
+        FRecords[hole] = std::move(FRecords.back());
+        FKeys[hole] = std::move(FKeys.back());
+        FIndex[FKeys[hole]] = hole;
+    }
+    FRecords.pop_back();
+    FKeys.pop_back();
     FPaths.removeOne(path);
     return true;
 }
 
 void TTagCache::Clear() {
-    FRecords.clear();
-    FPaths.clear();
+    FRecords = std::deque<TAudioTag>();
+    FKeys = std::deque<QString>();
+    FIndex = TPathMap<size_t>();
+    FPaths = QStringList();
 }
 
 }  // namespace corvane

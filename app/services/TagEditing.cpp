@@ -29,6 +29,8 @@ TEditorView ViewOfRecords(const QList<TAudioTag>& records) {
         shown.Text = allSame ? first : kKeepText;
     }
     if (view.Kind == TSelectionKind::Single) {
+        // A cover loaded by the user and not saved yet; otherwise the window
+        // reads the file's own (the cache holds no picture bytes).
         view.CoverData = records.first().CoverData;
         view.CoverMime = records.first().CoverMime;
         view.CurrentFile = records.first().FileName;
@@ -70,8 +72,12 @@ bool ApplyEditorValues(TAudioTag& tag, const TEditorValues& values, const TCover
         QString& value = tag.Field(field);
         // Only a real change counts: a record that could not be read shows
         // empty editors, and those must not empty the file's fields.
-        if (value == text) continue;
-        value = text;
+        // Numbers are stored without the blanks around them.
+        const bool numeric = field == TTagField::Year || field == TTagField::Track || field == TTagField::Disc ||
+                             field == TTagField::BPM;
+        const QString typed = numeric ? TrimControl(text) : text;
+        if (value == typed) continue;
+        value = typed;
         tag.ChangedFields |= FieldBit(field);
     }
     if (cover.Kind == TCoverEdit::Replaced) {
@@ -83,7 +89,60 @@ bool ApplyEditorValues(TAudioTag& tag, const TEditorValues& values, const TCover
         tag.CoverMime.clear();
         tag.CoverChanged = true;
     }
-    return tag.Loaded || tag.ChangedFields != 0 || tag.CoverChanged;
+    return tag.HasPendingEdits();
+}
+
+namespace {
+
+bool AllDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// "n" or "n/m".
+bool NumberWithTotal(const QString& text) {
+    const qsizetype slash = text.indexOf(u'/');
+    if (slash < 0) return AllDigits(text);
+    return AllDigits(text.left(slash)) && AllDigits(text.mid(slash + 1));
+}
+
+struct TNumericRule {
+    TTagField Field;
+    bool (*Valid)(const QString& text);
+    const char* Message;
+};
+
+const TNumericRule kNumericRules[] = {
+    {TTagField::Year, [](const QString& t) { return t.size() == 4 && AllDigits(t); },
+     "The year must be a four-digit year, such as 1999."},
+    {TTagField::Track, NumberWithTotal,
+     "The track must be a number, or a number and the total, such as 3 or 3/12."},
+    {TTagField::Disc, NumberWithTotal,
+     "The disk must be a number, or a number and the total, such as 1 or 1/2."},
+    {TTagField::BPM, AllDigits, "The BPM must be a whole number, such as 120."},
+};
+
+}  // namespace
+
+QString NumericProblem(TTagField field, const QString& text) {
+    for (const TNumericRule& rule : kNumericRules) {
+        if (rule.Field != field || text == kKeepText) continue;
+        const QString value = TrimControl(text);
+        if (!value.isEmpty() && !rule.Valid(value)) return QString::fromLatin1(rule.Message);
+    }
+    return QString();
+}
+
+std::optional<TFieldProblem> CheckEditorValues(const TEditorValues& values, const TEditorValues& shown) {
+    for (const TNumericRule& rule : kNumericRules) {
+        const int index = static_cast<int>(rule.Field);
+        if (values[index] == shown[index]) continue;
+        if (const QString problem = NumericProblem(rule.Field, values[index]); !problem.isEmpty())
+            return TFieldProblem{rule.Field, problem};
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvane

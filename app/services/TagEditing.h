@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
@@ -51,7 +52,21 @@ struct TCoverEdit {
 bool ReadCoverFile(const QString& fileName, TCoverEdit& cover, QString& error);
 
 // Applies the editors and the cover box to one record; marks changed fields.
-// Returns true when the record must be written (see TAudioTag::Loaded).
+// Returns true when the record now holds edits to save.
 bool ApplyEditorValues(TAudioTag& tag, const TEditorValues& values, const TCoverEdit& cover);
+
+// A value the user typed that a tag cannot hold as such.
+struct TFieldProblem {
+    TTagField Field;
+    QString Message;  // for the user: what is wrong and what is expected
+};
+
+// Checks the numeric fields the user changed (those that differ from what the
+// editors showed and are not "<keep>"): a Year is four digits, a Track or Disk
+// "n" or "n/m", a BPM a whole number; empty is allowed (it removes the value).
+std::optional<TFieldProblem> CheckEditorValues(const TEditorValues& values, const TEditorValues& shown);
+// The same check for one typed value: what is wrong with it, empty when it is
+// fine (or the field is no number).
+QString NumericProblem(TTagField field, const QString& text);
 
 }  // namespace corvane

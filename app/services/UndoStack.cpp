@@ -16,35 +16,47 @@ void TUndoStack::FileRewritten(const QString& path, const TFileIdentity& before,
             if (entry.Path == path && entry.Tag.Identity == before) entry.Tag.Identity = after;
 }
 
+void TUndoStack::AttachImage(const QString& path, const TFileIdentity& before, const TTagImagePtr& image) {
+    if (!image || !before.Known()) return;
+    for (auto item = FItems.rbegin(); item != FItems.rend(); ++item)
+        for (TUndoEntry& entry : item->Entries)
+            if (entry.Path == path && !entry.Image && entry.Tag.Loaded && !entry.Tag.HasPendingEdits() &&
+                entry.Tag.Identity == before) {
+                entry.Image = image;
+                return;
+            }
+}
+
 bool SnapshotMatchesDisk(const TUndoEntry& entry) {
     return entry.Tag.Identity.Known() && FileIdentityOf(entry.Path) == entry.Tag.Identity;
 }
 
 TAudioTag RestoredRecord(const TAudioTag& snapshot, const TAudioTag* current) {
-    TAudioTag restored = snapshot;
-    if (current != nullptr) {
-        if (!snapshot.Loaded && current->Loaded) {
-            // The snapshot never knew the file's values: put back only what the
-            // user had set, over the values read since.
-            restored = *current;
-            for (TTagField field : kTagFields)
-                if (snapshot.ChangedFields & FieldBit(field)) restored.Field(field) = snapshot.Field(field);
-            if (snapshot.CoverChanged) {
-                restored.CoverData = snapshot.CoverData;
-                restored.CoverMime = snapshot.CoverMime;
-            }
-            restored.ChangedFields = snapshot.ChangedFields | current->ChangedFields;
-            restored.CoverChanged = snapshot.CoverChanged || current->CoverChanged;
-        } else {
-            restored.ChangedFields |= current->ChangedFields;
-            for (TTagField field : kTagFields)
-                if (snapshot.Field(field) != current->Field(field)) restored.ChangedFields |= FieldBit(field);
-            restored.CoverChanged = snapshot.CoverChanged || current->CoverChanged ||
-                                    snapshot.CoverData != current->CoverData || snapshot.CoverMime != current->CoverMime;
+    TAudioTag restored = current != nullptr ? *current : snapshot;
+    restored.RemoveAll = false;
+    restored.SaveError.clear();
+    restored.ChangedFields = 0;
+    restored.CoverChanged = false;
+    // A snapshot of a file that could not be read knows only what the user had set.
+    const bool knowsAll = snapshot.Loaded;
+    for (TTagField field : kTagFields) {
+        if (!knowsAll && (snapshot.ChangedFields & FieldBit(field)) == 0) continue;
+        if (current == nullptr || snapshot.Field(field) != current->Field(field)) {
+            restored.Field(field) = snapshot.Field(field);
+            restored.ChangedFields |= FieldBit(field);
         }
     }
+    // A cover the user had loaded and not saved yet comes back as that edit.
+    if (snapshot.CoverChanged) {
+        restored.CoverData = snapshot.CoverData;
+        restored.CoverMime = snapshot.CoverMime;
+        restored.CoverChanged = true;
+    } else {
+        restored.CoverData.clear();
+        restored.CoverMime.clear();
+    }
     restored.Identity = snapshot.Identity;  // checked against the disk before restoring
-    restored.Modified = restored.Loaded || restored.ChangedFields != 0 || restored.CoverChanged;
+    restored.Modified = restored.HasPendingEdits();
     return restored;
 }
 

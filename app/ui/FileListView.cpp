@@ -16,6 +16,10 @@ namespace {
 const QColor kSelectedBackground(58, 130, 246);
 const QColor kEvenBackground(247, 247, 247);
 const QColor kColumnLine(208, 208, 208);
+// Rows with edits not saved yet, and rows whose save failed (the tool tip says why).
+const QColor kPendingMark(245, 158, 11);
+const QColor kFailedMark(220, 38, 38);
+constexpr int kMarkWidth = 3;
 constexpr int kIconSize = 16;
 constexpr int kIconLeft = 4;
 constexpr int kTextAfterIcon = 10;
@@ -43,6 +47,11 @@ void TFileRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor background = selected ? kSelectedBackground : index.row() % 2 == 0 ? kEvenBackground : QColor(Qt::white);
     painter->fillRect(option.rect, background);
 
+    const int state = index.data(TFileListModel::kStateRole).toInt();
+    if (index.column() == fcFile && state != TFileListModel::rsSaved)
+        painter->fillRect(QRect(option.rect.left(), option.rect.top(), kMarkWidth, option.rect.height()),
+                          state == TFileListModel::rsFailed ? kFailedMark : kPendingMark);
+
     QRect text = option.rect;
     if (index.column() == fcFile) {
         const QIcon icon = IconFor(index.data(TFileListModel::kPathRole).toString());
@@ -56,8 +65,11 @@ void TFileRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& optio
     text.setRight(option.rect.right() - 2);
 
     const QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::WindowText;
-    painter->setPen(option.palette.color(QPalette::Active, role));
-    painter->setFont(option.font);
+    painter->setPen(state == TFileListModel::rsFailed && !selected ? kFailedMark
+                                                                   : option.palette.color(QPalette::Active, role));
+    QFont font = option.font;
+    font.setItalic(state == TFileListModel::rsPending);
+    painter->setFont(font);
     const QString shown = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 

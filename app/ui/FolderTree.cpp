@@ -5,36 +5,17 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 
 #include "app/services/FileScanner.h"
 
 namespace corvane {
 
-namespace {
-
-// Hides folders named like archives: some desktops present archives as folders.
-class TArchiveFilter : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override {
-        const auto* model = static_cast<const QFileSystemModel*>(sourceModel());
-        return !TFileScanner::IsArchiveFolder(model->filePath(model->index(sourceRow, 0, sourceParent)));
-    }
-};
-
-}  // namespace
-
 TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
     FFileSystem = new QFileSystemModel(this);
     FFileSystem->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     FFileSystem->setRootPath(QDir::rootPath());
-    FFolders = new TArchiveFilter(this);
-    FFolders->setSourceModel(FFileSystem);
-    setModel(FFolders);
+    setModel(FFileSystem);
 
     for (int column = 1; column < FFileSystem->columnCount(); ++column) hideColumn(column);
     setHeaderHidden(true);
@@ -43,9 +24,13 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
     setAnimated(false);
     header()->setStretchLastSection(true);
 
-    connect(FFolders, &QAbstractItemModel::rowsInserted, this, &TFolderTree::ScheduleReveal);
+    // Archive folders are hidden rows rather than filtered out by a proxy
+    // model: a proxy over the file system model crashes Qt 6.4 when a watched
+    // folder disappears.
+    connect(FFileSystem, &QAbstractItemModel::rowsInserted, this, &TFolderTree::HideArchiveFolders);
+    connect(FFileSystem, &QAbstractItemModel::rowsInserted, this, &TFolderTree::ScheduleReveal);
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { FRevealPath.clear(); });
-    connect(FFolders, &QAbstractItemModel::layoutChanged, this, &TFolderTree::ScheduleReveal);
+    connect(FFileSystem, &QAbstractItemModel::layoutChanged, this, &TFolderTree::ScheduleReveal);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) emit FolderSelected(SelectedFolder());
     });
@@ -53,12 +38,23 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
 
 QString TFolderTree::SelectedFolder() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? FFileSystem->filePath(FFolders->mapToSource(current)) : QString();
+    return current.isValid() ? FFileSystem->filePath(current) : QString();
 }
 
 QModelIndex TFolderTree::IndexOf(const QString& path) const {
-    const QModelIndex source = FFileSystem->index(QDir::cleanPath(path));
-    return source.isValid() ? FFolders->mapFromSource(source) : QModelIndex();
+    const QModelIndex index = FFileSystem->index(QDir::cleanPath(path));
+    if (!index.isValid() || TFileScanner::IsArchiveFolder(FFileSystem->filePath(index))) return QModelIndex();
+    return index;
+}
+
+bool TFolderTree::IsOffered(const QModelIndex& index) const {
+    return index.isValid() && !isRowHidden(index.row(), index.parent());
+}
+
+void TFolderTree::HideArchiveFolders(const QModelIndex& parent, int first, int last) {
+    for (int row = first; row <= last; ++row)
+        if (TFileScanner::IsArchiveFolder(FFileSystem->filePath(FFileSystem->index(row, 0, parent))))
+            setRowHidden(row, parent, true);
 }
 
 bool TFolderTree::SelectFolder(const QString& path) {
@@ -67,9 +63,21 @@ bool TFolderTree::SelectFolder(const QString& path) {
     if (!index.isValid()) return false;
     setCurrentIndex(index);
     expand(index);
-    FRevealPath = FFileSystem->filePath(FFolders->mapToSource(index));
+    FRevealPath = FFileSystem->filePath(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
     return true;
+}
+
+void TFolderTree::ShowHome(const QString& home, const QString& musicFolder) {
+    const QModelIndex homeIndex = IndexOf(home);
+    if (!homeIndex.isValid()) return;
+    for (QModelIndex ancestor = homeIndex; ancestor.isValid(); ancestor = ancestor.parent()) expand(ancestor);
+    const QModelIndex music = musicFolder.isEmpty() ? QModelIndex() : IndexOf(musicFolder);
+    if (music.isValid()) {
+        for (QModelIndex ancestor = music.parent(); ancestor.isValid(); ancestor = ancestor.parent()) expand(ancestor);
+        expand(music);
+    }
+    scrollTo(homeIndex, QAbstractItemView::PositionAtTop);
 }
 
 void TFolderTree::ScheduleReveal() {

@@ -6,7 +6,6 @@
 #include <QTreeView>
 
 class QFileSystemModel;
-class QSortFilterProxyModel;
 
 namespace corvane {
 
@@ -21,6 +20,11 @@ public:
     bool SelectFolder(const QString& path);
     // The tree's row for a folder; invalid when the tree does not offer it.
     QModelIndex IndexOf(const QString& path) const;
+    // Whether a row of the model is shown (archive folders are hidden rows).
+    bool IsOffered(const QModelIndex& index) const;
+    // Opens the tree at the user's home, with the music folder (when there is
+    // one inside it) expanded; the rest of the file system stays reachable.
+    void ShowHome(const QString& home, const QString& musicFolder);
 
 signals:
     void FolderSelected(const QString& path);
@@ -31,11 +35,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void HideArchiveFolders(const QModelIndex& parent, int first, int last);
     void ScheduleReveal();
     void Reveal();
 
     QFileSystemModel* FFileSystem;
-    QSortFilterProxyModel* FFolders;
     // The folder selected by the program. Folders load and sort in the
     // background, so it is scrolled into view again as rows arrive, until the
     // user takes the tree in hand.

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/services/NativePath.h"
 #include "app/services/Settings.h"
 #include "app/ui/CoverBox.h"
 #include "app/ui/ErrorReportDialog.h"
@@ -86,6 +90,15 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
     CreateStatusBar();
 
     connect(FController, &TMainController::StatusChanged, FStatusText, &QLabel::setText);
+    connect(FController, &TMainController::PendingCountChanged, this, &TFrmMain::UpdatePendingCount);
+    connect(FController, &TMainController::SaveStarted, this, &TFrmMain::SaveStarted);
+    connect(FController, &TMainController::SaveProgress, this, &TFrmMain::SaveProgress);
+    connect(FController, &TMainController::SaveFinished, this, &TFrmMain::SaveFinished);
+    // Whatever takes rows away from under the selection (the filter, a
+    // rescan) leaves the editors on what is selected now, never on a file
+    // that is gone.
+    connect(FController->Model(), &QAbstractItemModel::modelReset, this, &TFrmMain::ListChanged, Qt::QueuedConnection);
+    connect(FController->Model(), &QAbstractItemModel::rowsRemoved, this, &TFrmMain::ListChanged, Qt::QueuedConnection);
     connect(FController, &TMainController::UndoAvailableChanged, this, [this](bool available) {
         btnUndo->setEnabled(available);
         ActionUndo->setEnabled(available);
@@ -97,6 +110,7 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
     connect(FEditors, &TTagEditors::EditedByUser, FController, &TMainController::EditorChanged);
     connect(edtFilter, &QLineEdit::textChanged, FController, &TMainController::SetFilterText);
     connect(FTree, &TFolderTree::FolderSelected, this, &TFrmMain::FolderSelected);
+    connect(edtFolder, &QLineEdit::returnPressed, this, &TFrmMain::edtFolderReturnPressed);
 
     // The design size, centred on the screen (and never larger than it).
     const QRect screen = this->screen()->availableGeometry();
@@ -114,22 +128,67 @@ TFrmMain::~TFrmMain() {
     // first): none of them may call back into the half-destroyed window.
     lvFiles->viewport()->removeEventFilter(this);
     for (QObject* sender : {static_cast<QObject*>(lvFiles->selectionModel()), static_cast<QObject*>(FTree),
-                            static_cast<QObject*>(FController)})
+                            static_cast<QObject*>(FController), static_cast<QObject*>(FController->Model())})
         sender->disconnect(this);
 }
 
 // Composition
 
-QToolButton* TFrmMain::AddToolButton(const QString& name, const QString& caption, const QIcon& icon) {
+QToolButton* TFrmMain::AddToolButton(const QString& name, const QString& caption, const QIcon& icon,
+                                     const QKeySequence& shortcut) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(caption);
+    button->setProperty("caption", caption);
     button->setIcon(icon);
+    const QString plain = QString(caption).remove(QStringLiteral("..."));
+    button->setToolTip(shortcut.isEmpty() ? plain
+                                          : QStringLiteral("%1 (%2)").arg(plain, shortcut.toString(QKeySequence::NativeText)));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumWidth(kToolButtonMinWidth);
     button->setAutoRaise(true);
     FToolBar->addWidget(button);
+    FToolButtons.append(button);
     return button;
+}
+
+namespace {
+
+// "Copy File(s)..." as "Copy\nFile(s)...": broken at the blank nearest the middle.
+QString TwoLineCaption(const QString& caption) {
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption[i] == u' ' && (best < 0 || std::abs(caption.size() / 2 - i) < std::abs(caption.size() / 2 - best)))
+            best = i;
+    if (best < 0) return caption;
+    QString wrapped = caption;
+    wrapped[best] = u'\n';
+    return wrapped;
+}
+
+}  // namespace
+
+void TFrmMain::FitToolBar() {
+    if (FToolBar == nullptr) return;
+    const int available = width() - 16;
+    const auto needed = [this] {
+        int total = 0;
+        for (QToolButton* button : FToolButtons) total += button->sizeHint().width() + 2;
+        return total + 2 * 12;  // the separators
+    };
+    for (QToolButton* button : FToolButtons) button->setText(button->property("caption").toString());
+    FToolBar->setIconSize(QSize(32, 32));
+    if (needed() <= available) return;
+    for (QToolButton* button : FToolButtons) button->setText(TwoLineCaption(button->property("caption").toString()));
+    for (int icon : {32, 24, 16}) {
+        FToolBar->setIconSize(QSize(icon, icon));
+        if (needed() <= available) return;
+    }
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitToolBar();
 }
 
 void TFrmMain::CreateToolBar() {
@@ -149,16 +208,43 @@ void TFrmMain::CreateToolBar() {
                         ThemeIcon("folder-new", QStyle::SP_FileDialogNewFolder)));
     later(AddToolButton(QStringLiteral("btnRenameFolder"), QStringLiteral("Rename..."),
                         ThemeIcon("edit-rename", QStyle::SP_DirIcon)));
+    auto* rescan = new QAction(QStringLiteral("Rescan"), this);
+    rescan->setObjectName(QStringLiteral("ActionRescan"));
+    rescan->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(rescan, &QAction::triggered, this, &TFrmMain::btnRescanClick);
+    addAction(rescan);
     connect(AddToolButton(QStringLiteral("btnRescan"), QStringLiteral("Rescan"),
-                          ThemeIcon("view-refresh", QStyle::SP_BrowserReload)),
-            &QToolButton::clicked, this, &TFrmMain::btnRescanClick);
+                          ThemeIcon("view-refresh", QStyle::SP_BrowserReload), rescan->shortcut()),
+            &QToolButton::clicked, rescan, &QAction::trigger);
+
+    auto* openFolder = new QAction(QStringLiteral("Open Folder..."), this);
+    openFolder->setObjectName(QStringLiteral("ActionOpenFolder"));
+    openFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openFolder, &QAction::triggered, this, &TFrmMain::ActionOpenFolderExecute);
+    addAction(openFolder);
+
+    // Ctrl+A selects every row, unless a text field has the focus (there it
+    // selects the text, as everywhere).
+    auto* selectAll = new QAction(QStringLiteral("Select All"), this);
+    selectAll->setObjectName(QStringLiteral("ActionSelectAll"));
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(selectAll, &QAction::triggered, this, [this] {
+        lvFiles->setFocus();
+        lvFiles->selectAll();
+    });
+    addAction(selectAll);
     connect(AddToolButton(QStringLiteral("ToolButton3"), QStringLiteral("Play Audio"),
                           ThemeIcon("media-playback-start", QStyle::SP_MediaPlay)),
             &QToolButton::clicked, this, &TFrmMain::ToolButton3Click);
     FToolBar->addSeparator();
+    ActionSave = new QAction(QStringLiteral("Save Tags"), this);
+    ActionSave->setObjectName(QStringLiteral("ActionSave"));
+    ActionSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(ActionSave, &QAction::triggered, this, &TFrmMain::btnSaveClick);
+    addAction(ActionSave);
     connect(AddToolButton(QStringLiteral("btnSave"), QStringLiteral("Save Tags"),
-                          ThemeIcon("document-save", QStyle::SP_DialogSaveButton)),
-            &QToolButton::clicked, this, &TFrmMain::btnSaveClick);
+                          ThemeIcon("document-save", QStyle::SP_DialogSaveButton), ActionSave->shortcut()),
+            &QToolButton::clicked, ActionSave, &QAction::trigger);
 
     ActionUndo = new QAction(QStringLiteral("Undo"), this);
     ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
@@ -166,7 +252,8 @@ void TFrmMain::CreateToolBar() {
     ActionUndo->setEnabled(false);
     connect(ActionUndo, &QAction::triggered, this, &TFrmMain::ActionUndoExecute);
     addAction(ActionUndo);
-    btnUndo = AddToolButton(QStringLiteral("btnUndo"), QStringLiteral("Undo"), ThemeIcon("edit-undo", QStyle::SP_ArrowBack));
+    btnUndo = AddToolButton(QStringLiteral("btnUndo"), QStringLiteral("Undo"), ThemeIcon("edit-undo", QStyle::SP_ArrowBack),
+                            ActionUndo->shortcut());
     btnUndo->setEnabled(false);
     connect(btnUndo, &QToolButton::clicked, ActionUndo, &QAction::trigger);
 
@@ -202,6 +289,13 @@ QWidget* TFrmMain::CreateLeftPane() {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("pnlLeft"));
     pane->setMinimumWidth(160);
+    FLeftPane = pane;
+
+    // A folder can be typed or pasted too; Enter lists it.
+    edtFolder = new QLineEdit(pane);
+    edtFolder->setObjectName(QStringLiteral("edtFolder"));
+    edtFolder->setPlaceholderText(QStringLiteral("Folder (type or paste a path, then Enter)"));
+    edtFolder->setClearButtonEnabled(true);
 
     auto* filterLabel = new QLabel(QStringLiteral("Filter:"), pane);
     edtFilter = new QLineEdit(pane);
@@ -229,6 +323,7 @@ QWidget* TFrmMain::CreateLeftPane() {
 
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(6, 6, 0, 6);
+    layout->addWidget(edtFolder);
     layout->addLayout(filterRow);
     layout->addWidget(FTree, 1);
     layout->addWidget(imgCover);
@@ -246,6 +341,7 @@ QWidget* TFrmMain::CreateRightPane() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Never narrower than the editors need, or they would be cut off at the right.
     scroll->setMinimumWidth(FEditors->minimumSizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    FRightPane = scroll;
     return scroll;
 }
 
@@ -278,6 +374,21 @@ void TFrmMain::CreateStatusBar() {
     FStatusText = new QLabel(QStringLiteral(" Ready"), this);
     FStatusText->setObjectName(QStringLiteral("lblStatus"));
     statusBar()->addWidget(FStatusText, 1);
+    FPendingText = new QLabel(this);
+    FPendingText->setObjectName(QStringLiteral("lblPending"));
+    statusBar()->addPermanentWidget(FPendingText);
+    FSaveProgress = new QProgressBar(this);
+    FSaveProgress->setObjectName(QStringLiteral("pbSave"));
+    FSaveProgress->setMinimumWidth(180);
+    FSaveProgress->setMaximumWidth(240);
+    FSaveProgress->setFormat(QStringLiteral("%v of %m"));
+    FSaveProgress->hide();
+    statusBar()->addPermanentWidget(FSaveProgress);
+    btnCancelSave = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancelSave->setObjectName(QStringLiteral("btnCancelSave"));
+    btnCancelSave->hide();
+    connect(btnCancelSave, &QPushButton::clicked, FController, &TMainController::CancelSave);
+    statusBar()->addPermanentWidget(btnCancelSave);
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2 on the web</a>").arg(kWebsite, kAppTitle), this);
     link->setObjectName(QStringLiteral("lblWebsite"));
     link->setTextFormat(Qt::RichText);
@@ -302,9 +413,11 @@ void TFrmMain::LoadWindowSettings() {
     // A first run (no column widths yet) opens maximised, like a stored maximised state.
     if (settings.OpensMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
 
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    FTree->ShowHome(QDir::homePath(), music);
     const QString folder = !FStartFolder.isEmpty() ? FStartFolder : settings.Folder;
     if (!folder.isEmpty()) FTree->SelectFolder(folder);  // a folder that is gone is ignored
-    else FTree->SelectFolder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    else FTree->SelectFolder(music);
 
     // The splitter is not laid out yet: its current sizes mean nothing, the design widths do.
     const int left = settings.LeftPaneWidth.value_or(kPaneWidth);
@@ -357,15 +470,90 @@ void TFrmMain::InitDefaultColumnWidths() {
 
 // Folders and the list
 
-void TFrmMain::FolderSelected(const QString& path) { FController->FolderSelected(path); }
+void TFrmMain::FolderSelected(const QString& path) {
+    if (path == FFolder) return;
+    if (!SettleUnsavedEdits(QStringLiteral("Save the unsaved tag edits of %1 file(s) before leaving this folder?"))) {
+        // Back to the folder whose edits are kept.
+        const QSignalBlocker quiet(FTree);
+        FTree->SelectFolder(FFolder);
+        return;
+    }
+    ScanFolder(path);
+}
 
-void TFrmMain::btnRescanClick() { FController->StartScan(FTree->SelectedFolder()); }
+void TFrmMain::ScanFolder(const QString& path) {
+    FFolder = path;
+    edtFolder->setText(DisplayPath(path));
+    FController->FolderSelected(path);
+}
+
+void TFrmMain::btnRescanClick() {
+    if (FController->IsSaving()) return;
+    if (!SettleUnsavedEdits(QStringLiteral("Save the unsaved tag edits of %1 file(s) before reading the folder again?")))
+        return;
+    FController->StartScan(FFolder.isEmpty() ? FTree->SelectedFolder() : FFolder);
+}
+
+void TFrmMain::ActionOpenFolderExecute() {
+    if (FController->IsSaving()) return;
+    const QString folder = FServices->ChooseFolder(this, FFolder);
+    if (folder.isEmpty()) return;
+    if (!FTree->SelectFolder(folder)) FolderSelected(QDir::cleanPath(folder));
+}
+
+void TFrmMain::edtFolderReturnPressed() {
+    QString typed = edtFolder->text().trimmed();
+    if (typed.startsWith(QStringLiteral("~/")) || typed == u'~') typed.replace(0, 1, QDir::homePath());
+    const QString folder = QDir::cleanPath(QDir(typed).absolutePath());
+    if (typed.isEmpty() || !QFileInfo(folder).isDir()) {
+        FServices->Error(this, QStringLiteral("There is no folder \"%1\".").arg(typed));
+        return;
+    }
+    if (!FTree->SelectFolder(folder) || FFolder != folder) FolderSelected(folder);
+}
+
+bool TFrmMain::SettleUnsavedEdits(const QString& question) {
+    if (!FController->HasUnsavedEdits()) return true;
+    const int files = std::max(FController->PendingCount(), FController->TagsChanged() ? 1 : 0);
+    switch (FServices->AskSaveChanges(this, question.arg(files))) {
+    case TSaveChoice::Cancel: return false;
+    case TSaveChoice::Discard: return true;
+    case TSaveChoice::Save: break;
+    }
+    std::optional<TFieldProblem> problem;
+    if (!FController->SaveAll(GetSelectedFiles(), FEditors->Values(), &problem)) {
+        if (problem) ShowProblem(*problem);
+        return false;
+    }
+    FController->WaitForSave();
+    // Edits that could not be written are still there: the user decides again.
+    return FController->PendingCount() == 0;
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    if (FController->IsSaving()) {
+        FController->CancelSave();
+        FController->WaitForSave();
+    }
+    if (!SettleUnsavedEdits(QStringLiteral("Save the unsaved tag edits of %1 file(s) before closing?"))) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFrmMain::ListChanged() {
+    const QStringList selection = GetSelectedFiles();
+    if (selection == FController->ShownSelection()) return;
+    ShowView(FController->ListChanged(selection, FEditors->Values()));
+}
 
 void TFrmMain::lvFilesSelectItem() { ShowView(FController->SelectionChanged(GetSelectedFiles())); }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvFiles->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) lvFilesMouseActivate();
+        // A value the user must correct first keeps the row where it is.
+        if (event->type() == QEvent::MouseButtonPress && !lvFilesMouseActivate()) return true;
         else if (event->type() == QEvent::Resize && FColumnsFollowListWidth) InitDefaultColumnWidths();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -373,16 +561,22 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 // A click into the list may change the selection: edits not yet applied are
 // saved or dropped first, as the user decides.
-void TFrmMain::lvFilesMouseActivate() {
-    if (!FController->TagsChanged()) return;
-    if (FServices->Confirm(this, QStringLiteral("Do you want to save the tag changes?"))) btnSaveClick();
-    else FController->DiscardEdits();
+bool TFrmMain::lvFilesMouseActivate() {
+    if (!FController->TagsChanged() || FController->IsSaving()) return true;
+    if (!FServices->Confirm(this, QStringLiteral("Do you want to save the tag changes?"))) {
+        FController->DiscardEdits();
+        return true;
+    }
+    std::optional<TFieldProblem> problem;
+    if (FController->Save(GetSelectedFiles(), FEditors->Values(), &problem)) return true;
+    if (problem) ShowProblem(*problem);
+    return false;
 }
 
 // Editors
 
 void TFrmMain::ShowView(const TEditorView& view) {
-    if (view.Kind == TSelectionKind::None) return;  // nothing to show: the editors stay as they are
+    // Nothing selected: empty editors, never the values of a file no longer shown.
     FEditors->ShowView(view);
     if (view.Kind == TSelectionKind::Single) imgCover->ShowPicture(view.CoverData);  // undecodable: no picture
     else imgCover->Clear();
@@ -391,15 +585,68 @@ void TFrmMain::ShowView(const TEditorView& view) {
 void TFrmMain::RefreshSelection() { ShowView(FController->ViewOfSelection(GetSelectedFiles())); }
 
 void TFrmMain::btnSaveClick() {
-    const TSaveReport report = FController->Save(GetSelectedFiles(), FEditors->Values());
-    ShowErrorReport(report.Errors);
+    if (FController->IsSaving()) return;
+    std::optional<TFieldProblem> problem;
+    if (!FController->Save(GetSelectedFiles(), FEditors->Values(), &problem) && problem) ShowProblem(*problem);
+}
+
+void TFrmMain::ShowProblem(const TFieldProblem& problem) {
+    FServices->Error(this, problem.Message + QStringLiteral("\r\nNothing was saved."));
+    FEditors->Editor(problem.Field)->setFocus();
 }
 
 void TFrmMain::ActionUndoExecute() {
-    if (!FController->CanUndo()) return;
-    const TSaveReport report = FController->Undo();
+    if (!FController->CanUndo() || FController->IsSaving()) return;
+    const QStringList unlisted = FController->UnlistedFilesOfUndo();
+    if (!unlisted.isEmpty()) {
+        QStringList names;
+        for (const QString& path : unlisted.mid(0, 5)) names.append(DisplayPath(path));
+        if (unlisted.size() > 5) names.append(QStringLiteral("..."));
+        if (!FServices->Confirm(this, QStringLiteral("Undo would write %1 file(s) outside the listed folder:\r\n%2\r\n"
+                                                     "Write them?")
+                                          .arg(unlisted.size())
+                                          .arg(names.join(QStringLiteral("\r\n")))))
+            return;
+    }
+    FController->Undo(true);
+}
+
+void TFrmMain::SaveStarted(int total) {
+    FStatusText->setText(QStringLiteral("Saving the tags of %1 file(s)...").arg(total));
+    FSaveProgress->setRange(0, total);
+    FSaveProgress->setValue(0);
+    FSaveProgress->show();
+    btnCancelSave->show();
+    // One change at a time: nothing else may change records while files are written.
+    for (QWidget* pane : {FLeftPane, FRightPane}) pane->setEnabled(false);
+    for (QToolButton* button : FToolButtons) button->setProperty("enabledBeforeSave", button->isEnabled());
+    for (QToolButton* button : FToolButtons) button->setEnabled(false);
+    ActionSave->setEnabled(false);
+    ActionUndo->setEnabled(false);
+}
+
+void TFrmMain::SaveProgress(int done, int total) {
+    FSaveProgress->setRange(0, total);
+    FSaveProgress->setValue(done);
+}
+
+void TFrmMain::SaveFinished(const TSaveReport& report) {
+    FSaveProgress->hide();
+    btnCancelSave->hide();
+    for (QWidget* pane : {FLeftPane, FRightPane}) pane->setEnabled(true);
+    for (QToolButton* button : FToolButtons) {
+        const QVariant before = button->property("enabledBeforeSave");
+        if (before.isValid()) button->setEnabled(before.toBool());
+    }
+    ActionSave->setEnabled(true);
+    btnUndo->setEnabled(FController->CanUndo());
+    ActionUndo->setEnabled(FController->CanUndo());
     RefreshSelection();
     ShowErrorReport(report.Errors);
+}
+
+void TFrmMain::UpdatePendingCount(int count) {
+    FPendingText->setText(count == 0 ? QString() : QStringLiteral("Unsaved edits: %1 file(s)").arg(count));
 }
 
 void TFrmMain::btnLoadCoverClick() {
@@ -427,9 +674,7 @@ void TFrmMain::btnRemoveTagClick() {
     if (!FServices->Confirm(
             this, QStringLiteral("Clear all editable tag fields for %1 file(s) and save?").arg(selection.size())))
         return;
-    const TSaveReport report = FController->RemoveTags(selection);
-    ShowView(FController->ViewOfSelection(selection));
-    ShowErrorReport(report.Errors);
+    FController->RemoveTags(selection);  // the view follows when the save is done
 }
 
 // Play and About
@@ -441,11 +686,11 @@ void TFrmMain::ToolButton3Click() {
         return;
     }
     const QString& file = selection.first();
-    if (!QFileInfo::exists(file)) {
-        FServices->Error(this, QStringLiteral("File not found:\r\n") + file);
+    if (!PathExists(file)) {
+        FServices->Error(this, QStringLiteral("File not found:\r\n") + DisplayPath(file));
         return;
     }
-    if (!FServices->OpenWithDesktop(file)) FServices->Error(this, QStringLiteral("Unable to start playback for:\r\n") + file);
+    if (!FServices->OpenWithDesktop(file)) FServices->Error(this, QStringLiteral("Unable to start playback for:\r\n") + DisplayPath(file));
 }
 
 void TFrmMain::ToolButton2Click() {

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -49,6 +50,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -57,7 +60,11 @@ private:
     QWidget* CreateRightPane();
     void CreateListMenu();
     void CreateStatusBar();
-    QToolButton* AddToolButton(const QString& name, const QString& caption, const QIcon& icon);
+    QToolButton* AddToolButton(const QString& name, const QString& caption, const QIcon& icon,
+                               const QKeySequence& shortcut = {});
+    // Captions stay whole and readable however narrow the window: they wrap
+    // onto two lines, then the icons shrink.
+    void FitToolBar();
 
     void LoadWindowSettings();
     void SaveWindowSettings();
@@ -66,8 +73,11 @@ private:
     // Event handlers, named after what they answer.
     void FolderSelected(const QString& path);
     void btnRescanClick();
+    void ActionOpenFolderExecute();
+    void edtFolderReturnPressed();
+    void ListChanged();
     void lvFilesSelectItem();
-    void lvFilesMouseActivate();
+    bool lvFilesMouseActivate();  // false: the click must not change the selection
     void btnSaveClick();
     void ActionUndoExecute();
     void btnLoadCoverClick();
@@ -79,6 +89,15 @@ private:
     void ShowView(const TEditorView& view);
     void RefreshSelection();
     void ShowErrorReport(const QList<TErrorItem>& errors);
+    void ShowProblem(const TFieldProblem& problem);
+    // Unsaved edits before they would be dropped (leaving the folder or the
+    // program): saved, discarded, or the step cancelled. True to go on.
+    bool SettleUnsavedEdits(const QString& question);
+    void ScanFolder(const QString& path);
+    void SaveStarted(int total);
+    void SaveProgress(int done, int total);
+    void SaveFinished(const TSaveReport& report);
+    void UpdatePendingCount(int count);
 
     std::unique_ptr<IWindowServices> FServices;
     TMainController* FController;
@@ -96,7 +115,16 @@ private:
     TTagEditors* FEditors = nullptr;
     QSplitter* FSplitter = nullptr;
     QLabel* FStatusText = nullptr;
+    QLabel* FPendingText = nullptr;
+    QProgressBar* FSaveProgress = nullptr;
+    QPushButton* btnCancelSave = nullptr;
+    QLineEdit* edtFolder = nullptr;
+    QWidget* FLeftPane = nullptr;
+    QWidget* FRightPane = nullptr;
+    QString FFolder;  // the folder listed
+    QList<QToolButton*> FToolButtons;
     QAction* ActionUndo = nullptr;
+    QAction* ActionSave = nullptr;
     QToolButton* btnUndo = nullptr;
     QMenu* FListMenu = nullptr;
 };

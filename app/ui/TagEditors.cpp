@@ -99,6 +99,7 @@ void TTagEditors::ShowView(const TEditorView& view) {
         FShownText[static_cast<int>(field)] = shown.Text;
     }
     FUpdatingControls = false;
+    MarkProblems();
 }
 
 TEditorValues TTagEditors::Values() const {
@@ -117,8 +118,22 @@ TEditorValues TTagEditors::Values() const {
     return values;
 }
 
+// A number the user typed that a tag cannot hold is marked at once; saving
+// refuses it with the same words.
+void TTagEditors::MarkProblems() {
+    for (TTagField field : {TTagField::Year, TTagField::Track, TTagField::Disc, TTagField::BPM}) {
+        auto* combo = DropDown(Editor(field));
+        const QString text = combo->currentText();
+        const QString problem = text == FShownText[static_cast<int>(field)] ? QString() : NumericProblem(field, text);
+        combo->setToolTip(problem);
+        combo->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QComboBox { border: 1px solid #dc2626; }"));
+    }
+}
+
 void TTagEditors::Changed() {
-    if (!FUpdatingControls) emit EditedByUser();
+    if (FUpdatingControls) return;
+    MarkProblems();
+    emit EditedByUser();
 }
 
 }  // namespace corvane

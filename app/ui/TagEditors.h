@@ -30,6 +30,7 @@ signals:
 
 private:
     void Changed();
+    void MarkProblems();
 
     std::array<QWidget*, kTagFieldCount> FEditors{};
     // The memos' texts as shown: a memo keeps line breaks as "\n" only, so an

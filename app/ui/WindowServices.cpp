@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/services/NativePath.h"
+
 namespace corvane {
 
 void TDesktopWindowServices::Information(QWidget* parent, const QString& text) {
@@ -21,12 +23,28 @@ bool TDesktopWindowServices::Confirm(QWidget* parent, const QString& text) {
            QMessageBox::Yes;
 }
 
+TSaveChoice TDesktopWindowServices::AskSaveChanges(QWidget* parent, const QString& text) {
+    const auto answer = QMessageBox::warning(parent, QApplication::applicationName(), text,
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                             QMessageBox::Save);
+    return answer == QMessageBox::Save ? TSaveChoice::Save
+           : answer == QMessageBox::Discard ? TSaveChoice::Discard
+                                            : TSaveChoice::Cancel;
+}
+
+QString TDesktopWindowServices::ChooseFolder(QWidget* parent, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Open Folder"), start);
+}
+
 QString TDesktopWindowServices::ChooseCoverFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp)"));
 }
 
 bool TDesktopWindowServices::OpenWithDesktop(const QString& fileOrUrl) {
-    const QUrl url = fileOrUrl.contains(QStringLiteral("://")) ? QUrl(fileOrUrl) : QUrl::fromLocalFile(fileOrUrl);
+    // A file by its exact bytes (see NativePath.h), percent-encoded.
+    const QUrl url = fileOrUrl.contains(QStringLiteral("://"))
+                         ? QUrl(fileOrUrl)
+                         : QUrl::fromEncoded("file://" + QByteArray::fromStdString(NativePath(fileOrUrl)).toPercentEncoding("/"));
     return QDesktopServices::openUrl(url);
 }
 

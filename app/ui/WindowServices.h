@@ -10,6 +10,9 @@ class QWidget;
 
 namespace corvane {
 
+// The answer to "save the unsaved edits?" when leaving them.
+enum class TSaveChoice { Save, Discard, Cancel };
+
 class IWindowServices {
 public:
     virtual ~IWindowServices() = default;
@@ -18,8 +21,12 @@ public:
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // A Yes/No confirmation; true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+    // Save, Discard or Cancel.
+    virtual TSaveChoice AskSaveChanges(QWidget* parent, const QString& text) = 0;
     // An open-file dialog for a cover picture; empty when cancelled.
     virtual QString ChooseCoverFile(QWidget* parent) = 0;
+    // A folder dialog starting at start; empty when cancelled.
+    virtual QString ChooseFolder(QWidget* parent, const QString& start) = 0;
     // Hands a file or web address to the desktop (default player, browser).
     virtual bool OpenWithDesktop(const QString& fileOrUrl) = 0;
 };
@@ -30,7 +37,9 @@ public:
     void Information(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& text) override;
+    TSaveChoice AskSaveChanges(QWidget* parent, const QString& text) override;
     QString ChooseCoverFile(QWidget* parent) override;
+    QString ChooseFolder(QWidget* parent, const QString& start) override;
     bool OpenWithDesktop(const QString& fileOrUrl) override;
 };
 

@@ -5,8 +5,10 @@
 
 namespace velmora {
 
-// Walks the merge priority; the first format that answers decides.
+// The stream's own header first, then the merge priority; the first that answers decides.
 double TSourceAudioAttributes::Ask(TAudioAttribute attribute) const {
+    if (StreamHeader)
+        if (auto value = StreamHeader->Attribute(attribute)) return *value;
     for (TTagType type : Parent->TagLoadPriority) {
         const TFormatBinding* binding = FormatBinding(type);
         if (binding == nullptr) continue;
@@ -35,6 +37,10 @@ double TSourceAudioAttributes::PlayTime() const {
         bool Late;
     } kOrder[] = {{ttFlac, false}, {ttOpusVorbis, false}, {ttWAV, false}, {ttMP4, false},
                   {ttID3v2, false}, {ttWMA, false},       {ttID3v2, true}};
+    if (StreamHeader) {
+        auto value = StreamHeader->Attribute(TAudioAttribute::PlayTime);
+        if (value && *value != 0) return *value;
+    }
     for (const auto& source : kOrder) {
         const TFormatBinding* binding = FormatBinding(source.Type);
         if (binding == nullptr || binding->PlayTimeComesLate(*Parent) != source.Late) continue;

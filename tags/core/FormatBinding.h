@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tags/core/NativeTag.h"
 #include "tags/core/Results.h"
@@ -54,6 +55,10 @@ public:
     virtual void DeepDelete(TTags& tags, const TTag& item) const = 0;
     virtual int64_t Size(const TTags& tags) const = 0;
     virtual void Assign(TTags& destination, const TTags& source) const = 0;
+
+    // Fills the native object from "ID=text" lines handed over by an outside
+    // audio library; false when the format takes none.
+    virtual bool LoadFieldLines(TTags&, const std::vector<std::u16string>&) const { return false; }
 
     // Formats that carry text only are skipped by a merge that wants pictures only.
     virtual bool MergesTextOnly() const { return false; }

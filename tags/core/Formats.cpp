@@ -1,8 +1,12 @@
 // The formats built into the library, in the container's fixed order.
+#include "tags/ape/APEv2Binding.h"
 #include "tags/core/FormatBinding.h"
 #include "tags/core/ScopedFormatBindings.h"
 #include "tags/id3v1/ID3v1Binding.h"
 #include "tags/id3v2/ID3v2Binding.h"
+#include "tags/mp4/MP4Binding.h"
+#include "tags/wav/WAVBinding.h"
+#include "tags/wma/WMABinding.h"
 
 namespace velmora {
 
@@ -15,8 +19,12 @@ const std::vector<const TFormatBinding*>* gOverride = nullptr;
 
 std::span<const TFormatBinding* const> BuiltInFormatBindings() {
     static const TFormatBinding* const kBindings[] = {
+        &APEv2Binding(),
         &ID3v1Binding(),
         &ID3v2Binding(),
+        &MP4Binding(),
+        &WAVBinding(),
+        &WMABinding(),
     };
     return kBindings;
 }

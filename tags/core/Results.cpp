@@ -5,7 +5,7 @@
 namespace velmora {
 
 // Each format's own "the file is read-only" code becomes 21 (after the codes of the list).
-const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 21}};
+const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 21}, {11, 22}};
 const TResultTable kFlacResults{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}, {8, 10}, {9, 14}, {10, 21}};
 const TResultTable kID3v1Results{{0, 0}, {3, 5}, {4, 6}, {5, 7}, {6, 21}};
 const TResultTable kID3v2Results{{0, 0}, {1, 1}, {2, 3},  {3, 4},   {4, 5},   {5, 6},  {6, 7},

@@ -190,6 +190,16 @@ TTagPictureFormat PictureStreamType(TStream* pictureStream) {
     return format;
 }
 
+std::u16string MIMETypeFromPictureFormat(TTagPictureFormat format) {
+    switch (format) {
+    case tpfJPEG: return u"image/jpeg";
+    case tpfPNG: return u"image/png";
+    case tpfBMP: return u"image/bmp";
+    case tpfGIF: return u"image/gif";
+    default: return {};
+    }
+}
+
 std::u16string MIMETypeFromSignature(const uint8_t* bytes, size_t size) {
     switch (FormatFromSignature(bytes, size)) {
     case tpfJPEG: return u"image/jpeg";

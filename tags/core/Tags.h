@@ -106,6 +106,9 @@ public:
     int LoadFromMemory(const void* address, int64_t size);
     int LoadFromBASS(uint32_t channel);
     void LoadTags();
+    // "ID=text" lines into the WAV object's INFO fields, which it then holds
+    // alone; the WAV object and the container count as loaded.
+    void LoadNullTerminatedWAVRIFFINFOStrings(const TStringList& lines);
 
     int SaveToFile(const std::string& fileName, TTagType tagType = ttAutomatic);
     int SaveToStream(TStream& stream, bool buffered, TTagType tagType);

@@ -122,6 +122,7 @@ void TTags::Clear() {
     DeleteAllTags();
     DeleteAllCoverArts();
     for (const TFormatBinding* binding : FormatBindings()) binding->Clear(*this);
+    SourceAudioAttributes.StreamHeader.reset();
     FileName.clear();
     Loaded = false;
 }
@@ -184,6 +185,11 @@ int TTags::LoadFromBASS(uint32_t) {
     Clear();
     // There is no such audio library on this platform, so it is never loaded.
     return result::kNoAudioLibrary;
+}
+
+void TTags::LoadNullTerminatedWAVRIFFINFOStrings(const TStringList& lines) {
+    const TFormatBinding* binding = FormatBinding(ttWAV);
+    if (binding != nullptr && binding->LoadFieldLines(*this, lines)) Loaded = true;
 }
 
 void TTags::LoadTags() {

@@ -35,6 +35,8 @@ const char* const ID3v1Genres[192] = {
 
 uint8_t ID3v1GenreByte(const std::u16string& genre) {
     constexpr uint8_t kOther = 12;
+    constexpr uint8_t kNone = 255;
+    if (genre.empty()) return kNone;
     int64_t number = ParseDecimal(genre);
     if (number >= 0) return static_cast<uint8_t>(number & 0xFF);
     // A misspelling common enough in old tags to be worth recognising.

@@ -14,6 +14,13 @@ uint8_t TrackByte(const std::u16string& text) {
     return number < 0 ? 0 : static_cast<uint8_t>(number & 0xFF);
 }
 
+// The first value of the first item of that name: a field of the trailer
+// holds one, where other formats may hold several (loaded as lines).
+std::u16string FirstValue(const TTags& tags, const char16_t* name) {
+    const std::u16string text = tags.GetText(name);
+    return text.substr(0, text.find_first_of(u"\r\n"));
+}
+
 }  // namespace
 
 void LoadID3v1Tags(TTags& tags) {
@@ -37,16 +44,16 @@ void LoadID3v1Tags(TTags& tags) {
 void PrepareID3v1Tag(TTags& tags) {
     TID3v1Tag& tag = tags.Native<TID3v1Tag>();
     tag.Revision1 = true;
-    tag.Title = tags.GetText(u"TITLE");
-    tag.Artist = tags.GetText(u"ARTIST");
-    tag.Album = tags.GetText(u"ALBUM");
-    tag.Year = tags.GetText(u"YEAR");
-    if (tag.Year.empty()) tag.Year = tags.GetText(u"RELEASEDATE");
-    if (tag.Year.empty()) tag.Year = tags.GetText(u"RECORDINGDATE");
-    tag.Comment = tags.GetText(u"COMMENT");
-    tag.Track = TrackByte(tags.GetText(u"TRACKNUMBER"));
-    if (tag.Track == 0) tag.Track = TrackByte(tags.GetText(u"TRACK"));
-    tag.Genre = tags.GetText(u"GENRE");
+    tag.Title = FirstValue(tags, u"TITLE");
+    tag.Artist = FirstValue(tags, u"ARTIST");
+    tag.Album = FirstValue(tags, u"ALBUM");
+    tag.Year = FirstValue(tags, u"YEAR");
+    if (tag.Year.empty()) tag.Year = FirstValue(tags, u"RELEASEDATE");
+    if (tag.Year.empty()) tag.Year = FirstValue(tags, u"RECORDINGDATE");
+    tag.Comment = FirstValue(tags, u"COMMENT");
+    tag.Track = TrackByte(FirstValue(tags, u"TRACKNUMBER"));
+    if (tag.Track == 0) tag.Track = TrackByte(FirstValue(tags, u"TRACK"));
+    tag.Genre = FirstValue(tags, u"GENRE");
 }
 
 int SaveID3v1Tag(TTags& tags, const std::string& fileName, TStream* stream) {

@@ -150,7 +150,7 @@ int TID3v1Tag::LoadFromStream(TStream& stream) {
         // A stream shorter than a trailer is read from its start, the rest taken as zero.
         std::vector<uint8_t> trailer = ReadAt(stream, FFileSize - kTrailerSize, kTrailerSize);
         trailer.resize(kTrailerSize, 0);
-        if (std::memcmp(trailer.data(), "TAG", 3) != 0) return id3v1result::kNoTag;
+        if (!IsTrailer(trailer.data())) return id3v1result::kNoTag;
         DecodeTrailer(trailer.data());
         if (FFileSize > kTrailerSize) LoadLyricsTag(stream);
         Loaded = true;

@@ -114,7 +114,8 @@ int ID3v1RemoveFromStream(TStream& stream);
 
 // The 192 genre names indexed by the ID3v1 genre byte.
 extern const char* const ID3v1Genres[192];
-// Genre text to the byte written (12, "Other", when nothing matches).
+// Genre text to the byte written: 255 (none) for an empty text, 12 ("Other")
+// when nothing matches.
 uint8_t ID3v1GenreByte(const std::u16string& genre);
 
 }  // namespace velmora

@@ -18,8 +18,14 @@ std::vector<uint8_t> ReadAt(TStream& stream, int64_t offset, int64_t count) {
 bool EndsWithTrailer(TStream& stream) {
     int64_t size = stream.GetSize();
     if (size < kTrailerSize) return false;
-    std::vector<uint8_t> head = ReadAt(stream, size - kTrailerSize, 3);
-    return head.size() == 3 && std::memcmp(head.data(), "TAG", 3) == 0;
+    std::vector<uint8_t> last = ReadAt(stream, size - kTrailerSize, kTrailerSize);
+    return last.size() == kTrailerSize && IsTrailer(last.data());
+}
+
+bool IsTrailer(const uint8_t* last128) {
+    // Bytes that end with an APEv2 footer are no trailer: their "TAG" is the
+    // middle of an APEv2 header ("APETAGEX") or of a value.
+    return std::memcmp(last128, "TAG", 3) == 0 && std::memcmp(last128 + kTrailerSize - 32, "APETAGEX", 8) != 0;
 }
 
 int64_t DecimalDigits(const uint8_t* data, size_t count) {
@@ -47,6 +53,9 @@ std::optional<int64_t> FindLyrics3Block(TStream& stream, int64_t end) {
 }
 
 void ReplaceTail(TStream& stream, int64_t cut, const std::vector<uint8_t>& tail) {
+    // A save that changes nothing writes nothing.
+    const int64_t length = static_cast<int64_t>(tail.size());
+    if (stream.GetSize() - cut == length && ReadAt(stream, cut, length) == tail) return;
     stream.SetPosition(cut);
     stream.WriteBuffer(tail.data(), static_cast<int64_t>(tail.size()));
     int64_t newEnd = cut + static_cast<int64_t>(tail.size());

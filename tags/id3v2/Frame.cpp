@@ -1,6 +1,7 @@
 #include "tags/id3v2/Frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "tags/id3v2/Compression.h"
@@ -11,13 +12,18 @@ namespace velmora {
 
 namespace {
 
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 bool StartsWith(const std::vector<uint8_t>& data, const char* prefix, size_t length) {
     return data.size() >= length && std::memcmp(data.data(), prefix, length) == 0;
 }
 
 }  // namespace
 
-TID3v2Frame::TID3v2Frame(TID3v2Frames* parent) : Parent(parent) {}
+TID3v2Frame::TID3v2Frame(TID3v2Frames* parent) : Parent(parent), Serial(NextSerial()) {}
 
 void TID3v2Frame::SetData(std::vector<uint8_t> data) {
     Stream.Bytes() = std::move(data);

@@ -21,6 +21,9 @@ public:
 
     TFrameID ID;
     TID3v2Frames* Parent;
+    // Unique among the frames of the process, and never copied: how an item
+    // loaded from the frame names it (TItemSource).
+    const uint64_t Serial;
     uint32_t Size = 0;     // data length as read, without the extra header bytes
     TMemoryStream Stream;  // the frame data
     uint16_t Flags = 0;    // the two flag bytes, big-endian, as read or as last encoded

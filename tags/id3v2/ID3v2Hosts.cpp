@@ -3,50 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <map>
 
 #include "tags/core/ByteReader.h"
 #include "tags/id3v2/ID3v2Tag.h"
+#include "tags/riff/Ds64.h"
 
 namespace velmora::id3v2host {
 
 namespace {
 
-constexpr uint32_t kRF64Placeholder = 0xFFFFFFFF;
 constexpr int64_t kDSFHeaderSize = 28;
-
-// The RF64 "ds64" chunk: the real sizes behind the 32-bit placeholders.
-struct TDs64 {
-    bool Present = false;
-    int64_t Body = 0;
-    uint64_t RiffSize = 0;
-    uint64_t DataSize = 0;
-    std::map<std::string, uint64_t> ChunkSizes;
-
-    void Read(TBlockReader& in, const TChunk& chunk) {
-        std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 4096);
-        TByteReader reader(bytes);
-        if (!reader.Has(16)) return;
-        Present = true;
-        Body = chunk.Body;
-        RiffSize = reader.U64LE();
-        DataSize = reader.U64LE();
-        if (!reader.Has(12)) return;
-        reader.Skip(8);  // sample count
-        const uint32_t entries = reader.U32LE();
-        for (uint32_t i = 0; i < entries && reader.Has(12); ++i) {
-            std::string id = reader.Chars(4);
-            ChunkSizes[id] = reader.U64LE();
-        }
-    }
-
-    uint64_t Resolve(const TChunk& chunk) const {
-        if (!Present || chunk.DeclaredSize != kRF64Placeholder) return chunk.DeclaredSize;
-        if (chunk.ID == "data") return DataSize;
-        auto entry = ChunkSizes.find(chunk.ID);
-        return entry != ChunkSizes.end() ? entry->second : chunk.DeclaredSize;
-    }
-};
 
 // Walks a chunk list; RF64 placeholders are resolved through a "ds64" chunk
 // met on the way.
@@ -56,7 +22,7 @@ void Walk(TBlockReader& in, int64_t from, int64_t end, TChunkLayout layout, bool
     WalkChunks(
         in, from, end, layout,
         [&](const TChunk& chunk) {
-            if (rf64 && chunk.ID == "ds64" && !ds64.Present) ds64.Read(in, chunk);
+            if (rf64 && chunk.ID == "ds64" && !ds64.Present) ds64 = TDs64::Read(in, chunk);
             return visit(chunk);
         },
         [&](const TChunk& chunk) { return rf64 ? ds64.Resolve(chunk) : chunk.DeclaredSize; });
@@ -202,7 +168,7 @@ std::optional<TChunkList> ScanChunkList(TBlockReader& in) {
     uint64_t listSize = 0;  // what the container's size field says
     bool rf64 = false;
     if (id == "RIFF" || id == "RF64") {
-        rf64 = id == "RF64" && size32LE == kRF64Placeholder;
+        rf64 = id == "RF64" && size32LE == kRF64SizePlaceholder;
         if (rf64 && form != "WAVE") {
             list.Error = id3v2result::kRF64NotWave;
             return list;
@@ -247,7 +213,7 @@ std::optional<TChunkList> ScanChunkList(TBlockReader& in) {
         // The real RIFF size is in "ds64", which must be the first chunk.
         TDs64 ds64;
         WalkChunks(in, list.ListStart, fileSize, TChunkLayout::RIFF, [&](const TChunk& chunk) {
-            if (chunk.ID == "ds64" && chunk.Size == static_cast<int64_t>(chunk.DeclaredSize)) ds64.Read(in, chunk);
+            if (chunk.ID == "ds64" && chunk.Size == static_cast<int64_t>(chunk.DeclaredSize)) ds64 = TDs64::Read(in, chunk);
             return false;
         });
         if (!ds64.Present) {

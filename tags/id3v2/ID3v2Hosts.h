@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tags/id3v2/attributes/BlockReader.h"
-#include "tags/id3v2/attributes/ChunkWalker.h"
+#include "tags/core/BlockReader.h"
+#include "tags/riff/ChunkWalker.h"
 #include "tags/id3v2/attributes/StreamAttributes.h"
 
 namespace velmora::id3v2host {

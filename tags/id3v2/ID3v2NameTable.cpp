@@ -75,6 +75,36 @@ constexpr TNamePair kAliases[] = {
     {"TPOS", u"DISC"},
 };
 
+// Version 2.4 keeps the year in TDRC; these come before the pairs above.
+constexpr TNamePair kVersion4Names[] = {
+    {"TDRC", u"YEAR"},
+};
+constexpr TNamePair kVersion4Aliases[] = {
+    {"TDRC", u"DATE"},
+    {"TDRC", u"RECORDINGDATE"},
+};
+
+constexpr uint8_t kVersion4 = 4;
+
+// The tables a version reads, most specific first: a frame's name comes from
+// the names, a name's frame from the aliases too.
+class TNameTables {
+public:
+    TNameTables(uint8_t majorVersion, bool withAliases) {
+        if (majorVersion == kVersion4) Add(kVersion4Names);
+        if (majorVersion == kVersion4 && withAliases) Add(kVersion4Aliases);
+        Add(kNames);
+        if (withAliases) Add(kAliases);
+    }
+    const std::span<const TNamePair>* begin() const { return FTables; }
+    const std::span<const TNamePair>* end() const { return FTables + FCount; }
+
+private:
+    void Add(std::span<const TNamePair> table) { FTables[FCount++] = table; }
+    std::span<const TNamePair> FTables[4];
+    size_t FCount = 0;
+};
+
 }  // namespace
 
 std::span<const TID3v2NumberWithTotal> ID3v2NumbersWithTotal() {
@@ -85,18 +115,21 @@ std::span<const TID3v2NumberWithTotal> ID3v2NumbersWithTotal() {
     return kNumbers;
 }
 
-std::u16string ID3v2FrameIDToName(const TFrameID& frameID) {
-    for (const TNamePair& pair : kNames)
-        if (frameID == TFrameID(pair.FrameID)) return pair.Name;
+std::u16string ID3v2FrameIDToName(const TFrameID& frameID, uint8_t majorVersion) {
+    for (std::span<const TNamePair> table : TNameTables(majorVersion, false))
+        for (const TNamePair& pair : table)
+            if (frameID == TFrameID(pair.FrameID)) return pair.Name;
     return {};
 }
 
-std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name) {
-    for (const auto& table : {std::span<const TNamePair>(kNames), std::span<const TNamePair>(kAliases)})
+std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name, uint8_t majorVersion) {
+    for (std::span<const TNamePair> table : TNameTables(majorVersion, true))
         for (const TNamePair& pair : table)
             if (SameText(name, pair.Name)) return TFrameID(pair.FrameID);
     return std::nullopt;
 }
+
+TFrameID ID3v2YearFrameID(uint8_t majorVersion) { return majorVersion == kVersion4 ? "TDRC" : "TYER"; }
 
 TID3v2FrameKind ID3v2FrameKind(const TFrameID& frameID) {
     struct TKindOf {

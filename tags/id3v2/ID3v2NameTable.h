@@ -2,6 +2,7 @@
 // tells apart.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,12 +11,17 @@
 
 namespace velmora {
 
-// The universal name of a frame ID (exact match); empty when it has none.
-std::u16string ID3v2FrameIDToName(const TFrameID& frameID);
+// The universal name of a frame ID (exact match) in a tag of that major
+// version; empty when it has none.
+std::u16string ID3v2FrameIDToName(const TFrameID& frameID, uint8_t majorVersion = 3);
 
-// The frame ID of a universal name, ignoring letter case; none when the name
-// has no frame of its own.
-std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name);
+// The frame ID of a universal name, ignoring letter case, in a tag of that
+// major version; none when the name has no frame of its own.
+std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name, uint8_t majorVersion = 3);
+
+// The frame that holds the year: TYER in version 2.3, TDRC in 2.4 (which has
+// no TYER; there TDRC loads as "YEAR", in 2.3 as "RECORDINGDATE").
+TFrameID ID3v2YearFrameID(uint8_t majorVersion);
 
 enum class TID3v2FrameKind {
     Private,          // PRIV

@@ -234,11 +234,13 @@ void TID3v2Tag::ReSetAlreadyParsedState() {
 
 // Building the tag to write.
 
-void TID3v2Tag::PrepareVersionForSave() {
-    if (MajorVersion == 2) MajorVersion = 3;
-    if (WriteVersion == sfid3v23) MajorVersion = 3;
-    if (WriteVersion == sfid3v24) MajorVersion = 4;
+uint8_t TID3v2Tag::VersionToWrite() const {
+    if (WriteVersion == sfid3v23) return 3;
+    if (WriteVersion == sfid3v24) return 4;
+    return MajorVersion == 2 ? 3 : MajorVersion;
 }
+
+void TID3v2Tag::PrepareVersionForSave() { MajorVersion = VersionToWrite(); }
 
 bool TID3v2Tag::BuildImage(TID3v2TagImage& image, int& error) {
     error = id3v2result::kSuccess;

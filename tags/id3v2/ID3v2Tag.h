@@ -217,6 +217,9 @@ public:
     bool DeCompressAllFrames();
     void ReSetAlreadyParsedState();
 
+    // The major version a save writes: 2.2 becomes 2.3, WriteVersion may force one.
+    uint8_t VersionToWrite() const;
+
     // The complete tag as it would be written with `padding` zero bytes after
     // the frames (after any version change of the save). Empty, with the
     // native code in `error`, when it cannot be built.
@@ -237,7 +240,7 @@ private:
     int64_t FSampleCount = 0;
     uint32_t FBitRate = 0;
 
-    // The version a save writes: 2.2 becomes 2.3, WriteVersion may force one.
+    // Sets MajorVersion to VersionToWrite().
     void PrepareVersionForSave();
     // Header and frames for the version to write; false with the native code in error.
     bool BuildImage(TID3v2TagImage& image, int& error);

@@ -81,5 +81,22 @@ TEST(CorvaneFileList, ColumnsFilterAndSort) {
     EXPECT_EQ(model.rowCount(), 4);
 }
 
+TEST(CorvaneFileList, CacheKeepsDiscoveryOrderThroughReplaceAndRemove) {
+    TTagCache cache;
+    for (const char* path : {"/a.mp3", "/b.mp3", "/c.mp3", "/d.mp3"})
+        cache.Store(QString::fromUtf8(path), Record(path, path, "", "", 0, ""));
+    const TAudioTag* d = cache.Find("/d.mp3");
+    cache.Store("/b.mp3", Record("/b.mp3", "replaced", "", "", 0, ""));
+    EXPECT_EQ(cache.Find("/d.mp3"), d);  // records never move as others come and change
+    EXPECT_TRUE(cache.Remove("/b.mp3"));
+    EXPECT_FALSE(cache.Remove("/b.mp3"));
+    EXPECT_EQ(cache.Paths(), (QStringList{"/a.mp3", "/c.mp3", "/d.mp3"}));
+    for (const QString& path : cache.Paths()) EXPECT_EQ(S(cache.Find(path)->Title), S(path));
+    EXPECT_EQ(cache.Find("/b.mp3"), nullptr);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(cache.Contains("/a.mp3"));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -41,8 +44,10 @@ public:
     QStringList Messages;  // "information: ...", "error: ...", "confirm: ..."
     bool Answer = true;
     QString CoverFile;
+    QString Folder;
     QStringList Opened;
     bool OpenSucceeds = true;
+    TSaveChoice SaveAnswer = TSaveChoice::Cancel;
 
     void Information(QWidget*, const QString& text) override { Messages.append("information: " + text); }
     void Error(QWidget*, const QString& text) override { Messages.append("error: " + text); }
@@ -50,7 +55,12 @@ public:
         Messages.append("confirm: " + text);
         return Answer;
     }
+    TSaveChoice AskSaveChanges(QWidget*, const QString& text) override {
+        Messages.append("ask: " + text);
+        return SaveAnswer;
+    }
     QString ChooseCoverFile(QWidget*) override { return CoverFile; }
+    QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
     bool OpenWithDesktop(const QString& fileOrUrl) override {
         Opened.append(fileOrUrl);
         return OpenSucceeds;
@@ -62,6 +72,7 @@ struct TWindowFixture {
     QString SettingsFile = Q(Dir.File("config/set.ini"));
     TScriptedServices* Services = nullptr;
     std::unique_ptr<TFrmMain> Window;
+    std::unique_ptr<ITagService> TagService;  // the next window's, when set
 
     ~TWindowFixture() { Close(); }
 
@@ -82,6 +93,7 @@ struct TWindowFixture {
         auto services = std::make_unique<TScriptedServices>();
         Services = services.get();
         options.Services = std::move(services);
+        options.TagService = std::move(TagService);
         Window = std::make_unique<TFrmMain>(std::move(options));
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -105,7 +117,12 @@ struct TWindowFixture {
     }
     TFileListView* List() { return Child<TFileListView>("lvFiles"); }
     QComboBox* Combo(const char* name) { return Child<QComboBox>(name); }
-    void Click(const char* button) { QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton); }
+    // Clicks a tool button and lets a save it starts finish.
+    void Click(const char* button) {
+        QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton);
+        Settle();
+    }
+    void Settle() { ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Window->Controller().IsSaving(); })); }
 
     QStringList ListedPaths() { return Window->Controller().Model()->Paths(); }
     void Select(const QStringList& paths) {
@@ -131,7 +148,8 @@ struct TWindowFixture {
 TAudioTag OnDisk(const QString& file) {
     TTagService service;
     TAudioTag tag;
-    EXPECT_TRUE(service.LoadTag(file, tag)) << S(service.GetLastError());
+    QString error;
+    EXPECT_TRUE(service.LoadTag(file, tag, &error)) << S(error);
     return tag;
 }
 
@@ -145,7 +163,7 @@ TEST(CorvaneWindow, ScanListsEverySupportedFileOfNestedFoldersFilterAndSort) {
         f.Copy("plain.ogg", "music/c/plain.ogg"),
         f.Copy("plain.wav", "music/c/d/e/plain.wav"),
     };
-    f.Copy("plain.m4a", "music/c/clip.mp4");  // not a listed type
+    f.Copy("plain.m4a", "music/c/clip.mkv");  // not a type the library can tag
     test::WriteText(Q(f.Dir.File("music/notes.txt")), "text");
     f.Open(Q(f.Dir.File("music")));
 
@@ -239,6 +257,7 @@ TEST(CorvaneWindow, EditAndSaveWriteTheFileAndKeepTheAudio) {
     TFileListView* list = f.List();
     const QRect otherRow = list->visualRect(list->model()->index(f.Window->Controller().Model()->FindRow(other), 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, otherRow.center());
+    f.Settle();
     EXPECT_EQ(f.Services->Messages, QStringList{"confirm: Do you want to save the tag changes?"});
     EXPECT_EQ(vt::PeerTags(S(song)).Get("id3v1.artist"), "Asked Artist");
     EXPECT_EQ(f.Window->GetSelectedFiles(), QStringList{other});
@@ -348,15 +367,20 @@ TEST(CorvaneWindow, ThirtyUndosWithCtrlZ) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
     f.List()->setFocus();
     QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    f.Settle();
     EXPECT_EQ(S(OnDisk(song).Title), "T30");
     EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T30");
-    EXPECT_EQ(S(f.Window->StatusText()), "Saved tags to 1 files. Errors: 0");
-    for (int i = 2; i <= 30; ++i) QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(S(f.Window->StatusText()), "Undo restored the tags of song.mp3.");
+    for (int i = 2; i <= 30; ++i) {
+        QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+        f.Settle();
+    }
     EXPECT_EQ(S(OnDisk(song).Title), "T1");
     EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "T1");
     EXPECT_FALSE(f.Child<QToolButton>("btnUndo")->isEnabled());
 
     QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    f.Settle();
     EXPECT_EQ(S(OnDisk(song).Title), "T1");
     EXPECT_EQ(f.ErrorDialog(), nullptr);
 }
@@ -424,8 +448,10 @@ TEST(CorvaneWindow, FolderTreeOffersNoArchiveFolders) {
     ASSERT_TRUE(test::ProcessEventsUntil([&] {
         const QModelIndex parent = tree->IndexOf(root);  // the folders load in the background
         shown.clear();
-        for (int row = 0; row < tree->model()->rowCount(parent); ++row)
-            shown.append(tree->model()->index(row, 0, parent).data().toString());
+        for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+            const QModelIndex folder = tree->model()->index(row, 0, parent);
+            if (tree->IsOffered(folder)) shown.append(folder.data().toString());
+        }
         shown.sort();
         return shown.size() >= 2;
     }));
@@ -533,6 +559,14 @@ TEST(CorvaneWindow, ClosingWhileAScanRunsNeitherHangsNorCrashes) {
     options.SettingsFile = f.SettingsFile;
     options.StartFolder = root;
     options.Services = std::make_unique<TScriptedServices>();
+    // Reading takes a while, so the scan is still running when the window closes.
+    struct TSlowService : TTagService {
+        bool LoadTag(const QString& fileName, TAudioTag& tag, QString* error) const override {
+            QThread::msleep(2);
+            return TTagService::LoadTag(fileName, tag, error);
+        }
+    };
+    options.TagService = std::make_unique<TSlowService>();
     auto window = std::make_unique<TFrmMain>(std::move(options));
     window->show();
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return window->Controller().Model()->rowCount() > 0; }));
@@ -541,6 +575,256 @@ TEST(CorvaneWindow, ClosingWhileAScanRunsNeitherHangsNorCrashes) {
     window.reset();
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();  // hand-offs already queued go nowhere
     EXPECT_TRUE(QFileInfo::exists(f.SettingsFile));
+}
+
+// Closing with unsaved edits asks to save, discard or cancel; so does leaving
+// the folder. Cancel keeps everything as it was.
+TEST(CorvaneWindow, LeavingUnsavedEditsAsksToSaveDiscardOrCancel) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "elsewhere/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Typed");
+
+    f.Services->SaveAnswer = TSaveChoice::Cancel;
+    EXPECT_FALSE(f.Window->close());
+    EXPECT_TRUE(f.Window->isVisible());
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]), "ask: Save the unsaved tag edits of 1 file(s) before closing?");
+
+    // Another folder: asked too; Cancel stays on this folder with the text typed.
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("elsewhere"))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ListedPaths(), QStringList{song});
+    EXPECT_EQ(S(tree->SelectedFolder()), f.Dir.File("music"));
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "Typed");
+
+    // Save: written, then the other folder is listed.
+    f.Services->SaveAnswer = TSaveChoice::Save;
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("elsewhere"))));
+    f.WaitForScan();
+    EXPECT_EQ(S(OnDisk(song).Title), "Typed");
+    EXPECT_EQ(f.ListedPaths(), QStringList{other});
+
+    // Discard: the window closes and the file keeps its tags.
+    f.Select({other});
+    f.Type("edtTitle", "Dropped");
+    f.Services->SaveAnswer = TSaveChoice::Discard;
+    EXPECT_TRUE(f.Window->close());
+    EXPECT_EQ(S(OnDisk(other).Title), "Eyed Title");
+}
+
+// A filter that hides the edited row: the editors empty themselves (they never
+// show a file that is gone), the typed text is kept as that file's unsaved
+// edit, its row is marked and the status bar counts it.
+TEST(CorvaneWindow, EditorsFollowTheListAndKeepTypedTextAsUnsavedEdits) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "music/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Typed");
+    QTest::keyClicks(f.Child<QLineEdit>("edtFilter"), "other");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ListedPaths(), QStringList{other});
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "");
+    EXPECT_EQ(S(f.Child<QLabel>("lblPending")->text()), "Unsaved edits: 1 file(s)");
+
+    f.Child<QLineEdit>("edtFilter")->clear();
+    QCoreApplication::processEvents();
+    const TFileListModel* model = f.Window->Controller().Model();
+    const QModelIndex row = model->index(model->FindRow(song), 0);
+    EXPECT_EQ(model->data(row, TFileListModel::kStateRole).toInt(), TFileListModel::rsPending);
+    EXPECT_EQ(S(model->data(model->index(row.row(), fcTitle)).toString()), "Typed");
+    f.Select({song});
+    EXPECT_EQ(S(f.Combo("edtTitle")->currentText()), "Typed");
+    f.Click("btnSave");
+    EXPECT_EQ(S(OnDisk(song).Title), "Typed");
+    EXPECT_EQ(S(f.Child<QLabel>("lblPending")->text()), "");
+}
+
+// A Year that is no year is refused with a message; nothing is written and
+// the row stays selected until the user corrects it.
+TEST(CorvaneWindow, InvalidNumbersAreRefusedInTheEditor) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    const QString other = f.Copy("id3v1-eyed3.mp3", "music/other.mp3");
+    const QByteArray original = test::ReadAll(song);
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtYear", "20O1");
+    EXPECT_EQ(S(f.Combo("edtYear")->toolTip()), "The year must be a four-digit year, such as 1999.");  // marked at once
+    f.Click("btnSave");
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]),
+              "error: The year must be a four-digit year, such as 1999.\r\nNothing was saved.");
+    EXPECT_EQ(test::ReadAll(song), original);
+
+    TFileListView* list = f.List();
+    const QRect otherRow = list->visualRect(list->model()->index(f.Window->Controller().Model()->FindRow(other), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, otherRow.center());
+    EXPECT_EQ(f.Window->GetSelectedFiles(), QStringList{song});
+    EXPECT_EQ(S(f.Combo("edtYear")->currentText()), "20O1");
+    EXPECT_EQ(test::ReadAll(song), original);
+}
+
+// Keyboard: Ctrl+S saves, F5 reads the folder again, Ctrl+O opens a folder,
+// Ctrl+A selects every row; the tool tips name the shortcuts. A folder can be
+// typed too.
+TEST(CorvaneWindow, ShortcutsAndTypedFolder) {
+    TWindowFixture f;
+    const QString one = f.Copy("id3v1-id3lib.mp3", "music/one.mp3");
+    const QString two = f.Copy("id3v1-eyed3.mp3", "music/two.mp3");
+    const QString elsewhere = f.Copy("plain.mp3", "other folder/three.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+    EXPECT_EQ(S(f.Child<QToolButton>("btnSave")->toolTip()), "Save Tags (Ctrl+S)");
+    EXPECT_EQ(S(f.Child<QToolButton>("btnRescan")->toolTip()), "Rescan (F5)");
+    EXPECT_EQ(S(f.Child<QToolButton>("btnUndo")->toolTip()), "Undo (Ctrl+Z)");
+
+    f.List()->setFocus();
+    QTest::keyClick(f.List(), Qt::Key_A, Qt::ControlModifier);
+    QStringList selected = f.Window->GetSelectedFiles();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{one, two}));
+
+    f.Select({one});
+    f.Type("edtTitle", "Saved With Keys");
+    QTest::keyClick(f.Combo("edtTitle")->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+    f.Settle();
+    EXPECT_EQ(S(OnDisk(one).Title), "Saved With Keys");
+
+    const QString added = f.Copy("plain.mp3", "music/added.mp3");
+    QTest::keyClick(f.List(), Qt::Key_F5);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths().size(), 3);
+    EXPECT_TRUE(f.ListedPaths().contains(added));
+
+    f.Services->Folder = Q(f.Dir.File("other folder"));
+    QTest::keyClick(f.List(), Qt::Key_O, Qt::ControlModifier);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths(), QStringList{elsewhere});
+
+    QLineEdit* folder = f.Child<QLineEdit>("edtFolder");
+    EXPECT_EQ(S(folder->text()), f.Dir.File("other folder"));
+    folder->selectAll();
+    QTest::keyClicks(folder, Q(f.Dir.File("music")));
+    QTest::keyClick(folder, Qt::Key_Return);
+    f.WaitForScan();
+    EXPECT_EQ(f.ListedPaths().size(), 3);
+    EXPECT_EQ(S(f.Child<TFolderTree>("tvFolders")->SelectedFolder()), f.Dir.File("music"));
+
+    folder->selectAll();
+    QTest::keyClicks(folder, "/no/such/folder");
+    QTest::keyClick(folder, Qt::Key_Return);
+    ASSERT_FALSE(f.Services->Messages.isEmpty());
+    EXPECT_EQ(S(f.Services->Messages.last()), "error: There is no folder \"/no/such/folder\".");
+}
+
+// At 1024 pixels every tool button is shown with its whole caption.
+TEST(CorvaneWindow, ToolBarCaptionsStayReadableAt1024Pixels) {
+    TWindowFixture f;
+    f.Open(f.Folder("music"));
+    f.Window->showNormal();
+    f.Window->resize(1024, 700);
+    QCoreApplication::processEvents();
+    const QList<QToolButton*> buttons = f.Child<QToolBar>("tbMain")->findChildren<QToolButton*>();
+    int checked = 0;
+    for (QToolButton* button : buttons) {
+        const QString caption = button->property("caption").toString();
+        if (caption.isEmpty()) continue;  // the tool bar's own buttons
+        ++checked;
+        EXPECT_TRUE(button->isVisible()) << S(caption);
+        const QString shown = button->text();
+        EXPECT_EQ(S(QString(shown).replace(u'\n', u' ')), S(caption));
+        for (const QString& line : shown.split(u'\n'))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << S(line);
+        EXPECT_LE(button->geometry().right(), f.Window->width()) << S(caption);
+    }
+    EXPECT_EQ(checked, 15);
+}
+
+// The tree opens at the user's home with the music folder expanded; the rest
+// of the file system stays in it.
+TEST(CorvaneWindow, FolderTreeStartsAtHomeWithTheMusicFolderExpanded) {
+    TWindowFixture f;
+    const QString home = f.Folder("home");
+    const QString music = f.Folder("home/Music");
+    f.Folder("home/Music/Albums");
+    TScopedEnv homeEnv("HOME", home);
+    TScopedEnv xdg("XDG_CONFIG_HOME", f.Folder("xdg"));
+    test::WriteText(Q(f.Dir.File("xdg/user-dirs.dirs")), QByteArray("XDG_MUSIC_DIR=\"") + music.toUtf8() + "\"\n");
+    f.Open(music);
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    EXPECT_TRUE(tree->isExpanded(tree->IndexOf(home)));
+    EXPECT_TRUE(tree->isExpanded(tree->IndexOf(music)));
+    EXPECT_TRUE(tree->IndexOf(QStringLiteral("/")).isValid());
+    EXPECT_TRUE(tree->IndexOf(QStringLiteral("/tmp")).isValid());
+}
+
+// Saving runs beside the window: a progress bar and a Cancel button show
+// while files are written, and the editors wait until it is done.
+TEST(CorvaneWindow, SaveShowsProgressAndCanBeCancelled) {
+    TWindowFixture f;
+    QStringList files;
+    for (int i = 0; i < 60; ++i) files.append(f.Copy("id3v1-id3lib.mp3", "music/s" + std::to_string(i) + ".mp3"));
+    struct TSlowSaves : TTagService {  // the files are written while the test watches
+        TSaveResult SaveTag(const TAudioTag& tag, bool keepImage) const override {
+            QThread::msleep(20);
+            return TTagService::SaveTag(tag, keepImage);
+        }
+    };
+    f.TagService = std::make_unique<TSlowSaves>();
+    f.Open(Q(f.Dir.File("music")));
+    f.Select(files);
+    f.Type("edtAlbum", "Batch");
+    QTest::mouseClick(f.Child<QToolButton>("btnSave"), Qt::LeftButton);
+    EXPECT_TRUE(f.Window->Controller().IsSaving());
+    EXPECT_TRUE(f.Child<QProgressBar>("pbSave")->isVisible());
+    EXPECT_TRUE(f.Child<QPushButton>("btnCancelSave")->isVisible());
+    EXPECT_FALSE(f.Child<QWidget>("pnlRight")->isEnabled());
+    QTest::mouseClick(f.Child<QPushButton>("btnCancelSave"), Qt::LeftButton);
+    f.Settle();
+    EXPECT_FALSE(f.Child<QProgressBar>("pbSave")->isVisible());
+    EXPECT_TRUE(f.Child<QWidget>("pnlRight")->isEnabled());
+    EXPECT_TRUE(f.Window->StatusText().contains("Cancelled")) << S(f.Window->StatusText());
+    int written = 0;
+    for (const QString& file : files) written += OnDisk(file).Album == "Batch";
+    EXPECT_LT(written, 60);
+    EXPECT_EQ(f.Window->Controller().PendingCount(), 60 - written);
+}
+
+// Undo names the file it wrote, and asks before writing a file of a folder
+// the user has left.
+TEST(CorvaneWindow, UndoAsksBeforeWritingAFolderLeftBehind) {
+    TWindowFixture f;
+    const QString song = f.Copy("id3v1-id3lib.mp3", "music/song.mp3");
+    f.Copy("plain.mp3", "other/other.mp3");
+    f.Open(Q(f.Dir.File("music")));
+    f.Select({song});
+    f.Type("edtTitle", "Changed");
+    f.Click("btnSave");
+    ASSERT_EQ(S(OnDisk(song).Title), "Changed");
+
+    TFolderTree* tree = f.Child<TFolderTree>("tvFolders");
+    tree->setCurrentIndex(tree->IndexOf(Q(f.Dir.File("other"))));
+    f.WaitForScan();
+    f.Services->Messages.clear();
+    f.Services->Answer = false;
+    f.Click("btnUndo");
+    ASSERT_EQ(f.Services->Messages.size(), 1);
+    EXPECT_EQ(S(f.Services->Messages[0]),
+              S("confirm: Undo would write 1 file(s) outside the listed folder:\r\n" + song + "\r\nWrite them?"));
+    EXPECT_EQ(S(OnDisk(song).Title), "Changed");
+    EXPECT_TRUE(f.Child<QToolButton>("btnUndo")->isEnabled());  // still there to undo
+
+    f.Services->Answer = true;
+    f.Click("btnUndo");
+    EXPECT_EQ(S(OnDisk(song).Title), "Fixture Title");
+    EXPECT_EQ(S(f.Window->StatusText()), "Undo restored the tags of song.mp3.");
 }
 
 }  // namespace

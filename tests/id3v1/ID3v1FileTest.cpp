@@ -60,12 +60,12 @@ TEST(ID3v1File, AppendsToAnUntaggedFileThenOverwritesInPlace) {
     tag.Title = U("One");
     ASSERT_EQ(tag.SaveToFile(file, false), 0);
     EXPECT_EQ(tag.SourceFileName, file);
-    EXPECT_EQ(ReadFileBytes(file), Join({front, TTrailer{"One", "", "", "", "", 0, 12}.Bytes()}));
+    EXPECT_EQ(ReadFileBytes(file), Join({front, TTrailer{"One", "", "", "", "", 0}.Bytes()}));
 
     ASSERT_EQ(tag.LoadFromFile(file), 0);
     tag.Title = U("Two");
     ASSERT_EQ(tag.SaveToFile(file, false), 0);
-    EXPECT_EQ(ReadFileBytes(file), Join({front, TTrailer{"Two", "", "", "", "", 0, 12}.Bytes()}));
+    EXPECT_EQ(ReadFileBytes(file), Join({front, TTrailer{"Two", "", "", "", "", 0}.Bytes()}));
 }
 
 TEST(ID3v1File, TrailerOnlySaveKeepsTheLyricsBlockInFront) {
@@ -76,7 +76,7 @@ TEST(ID3v1File, TrailerOnlySaveKeepsTheLyricsBlockInFront) {
     TID3v1Tag tag;  // holds no Lyrics3 fields
     tag.Title = U("New");
     ASSERT_EQ(tag.SaveToFile(file, false), 0);
-    EXPECT_EQ(ReadFileBytes(file), Join({AudioAndApe(), block, TTrailer{"New", "", "", "", "", 0, 12}.Bytes()}));
+    EXPECT_EQ(ReadFileBytes(file), Join({AudioAndApe(), block, TTrailer{"New", "", "", "", "", 0}.Bytes()}));
 }
 
 TEST(ID3v1File, ReadOnlyFileIsRefusedUnlessTheCallbackAllowsIt) {
@@ -97,7 +97,7 @@ TEST(ID3v1File, ReadOnlyFileIsRefusedUnlessTheCallbackAllowsIt) {
 
     SetReadOnlyCallback([](const std::string&) { return true; });
     EXPECT_EQ(tag.SaveToFile(file, false), 0);
-    EXPECT_EQ(ReadFileBytes(file), Join({AudioAndApe(), TTrailer{"Changed", "", "", "", "", 0, 12}.Bytes()}));
+    EXPECT_EQ(ReadFileBytes(file), Join({AudioAndApe(), TTrailer{"Changed", "", "", "", "", 0}.Bytes()}));
 }
 
 TEST(ID3v1File, FailedWriteLeavesEverythingInFrontOfTheTag) {
@@ -137,7 +137,7 @@ TEST(ID3v1File, MissingFilesAndPaths) {
     tag.Title = U("Created");
     EXPECT_EQ(tag.SaveToFile(dir.File("no-such-dir/x.mp3"), false), id3v1result::kCannotOpen);
     ASSERT_EQ(tag.SaveToFile(dir.File("new.mp3"), false), 0);
-    EXPECT_EQ(ReadFileBytes(dir.File("new.mp3")), TTrailer({"Created", "", "", "", "", 0, 12}).Bytes());
+    EXPECT_EQ(ReadFileBytes(dir.File("new.mp3")), TTrailer({"Created", "", "", "", "", 0}).Bytes());
 
     const std::string untagged = dir.File("untagged.mp3");
     WriteFileBytes(untagged, AudioAndApe());
@@ -248,16 +248,21 @@ TEST(ID3v1Container, SaveMapsTrackYearAndGenre) {
         std::string year;
         uint8_t genre;
     };
+    // No genre is 255 (none); one that is no name of the table, 12 ("Other").
     const TCase cases[] = {
-        {{{u"TRACKNUMBER", u"3/12"}}, 0, "", 12},
-        {{{u"TRACKNUMBER", u"3/12"}, {u"TRACK", u"4"}}, 4, "", 12},
-        {{{u"TRACKNUMBER", u"300"}}, 44, "", 12},
-        {{{u"TRACKNUMBER", u"256"}, {u"TRACK", u"5"}}, 5, "", 12},  // low byte 0 falls back to TRACK
-        {{{u"YEAR", u"2019-05-01"}, {u"RELEASEDATE", u"1990"}}, 0, "2019", 12},
-        {{{u"RELEASEDATE", u"2018-01-01"}, {u"RECORDINGDATE", u"1990"}}, 0, "2018", 12},
-        {{{u"RECORDINGDATE", u"1987-02-03"}}, 0, "1987", 12},
+        {{{u"TRACKNUMBER", u"3/12"}}, 0, "", 255},
+        {{{u"TRACKNUMBER", u"3/12"}, {u"TRACK", u"4"}}, 4, "", 255},
+        {{{u"TRACKNUMBER", u"300"}}, 44, "", 255},
+        {{{u"TRACKNUMBER", u"256"}, {u"TRACK", u"5"}}, 5, "", 255},  // low byte 0 falls back to TRACK
+        {{{u"YEAR", u"2019-05-01"}, {u"RELEASEDATE", u"1990"}}, 0, "2019", 255},
+        {{{u"RELEASEDATE", u"2018-01-01"}, {u"RECORDINGDATE", u"1990"}}, 0, "2018", 255},
+        {{{u"RECORDINGDATE", u"1987-02-03"}}, 0, "1987", 255},
         {{{u"GENRE", u"17"}}, 0, "", 17},
         {{{u"GENRE", u"(17)"}}, 0, "", 12},
+        // A multi-valued item gives its first value.
+        {{{u"GENRE", u"Rock\r\nPop"}}, 0, "", 17},
+        {{{u"GENRE", u"Jazz"}, {u"GENRE", u"Rock"}}, 0, "", 8},
+        {{{u"TRACKNUMBER", u"7\r\n8"}, {u"YEAR", u"2001\r\n2002"}}, 7, "2001", 255},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(S(c.items[0].first + u"=" + c.items[0].second));

@@ -107,7 +107,7 @@ TEST(ID3v1Trailer, GenreByteToName) {
 TEST(ID3v1Trailer, GenreNameToByte) {
     const std::pair<const char*, int> cases[] = {
         {"Psychadelic", 67}, {"Psychedelic", 67}, {"17", 17},  {"273", 17},     {"0", 0},
-        {"(17)", 12},        {"", 12},            {"Rock", 17}, {"rock", 12},    {"Trash Metal", 144},
+        {"(17)", 12},        {"", 255},           {"Rock", 17}, {"rock", 12},    {"Trash Metal", 144},
         {"Thrash Metal", 12}, {"Psybient", 191},  {"Other", 12}, {"Unknown genre", 12},
     };
     for (const auto& [text, byte] : cases) EXPECT_EQ(ID3v1GenreByte(U(text)), byte) << text;

@@ -99,7 +99,7 @@ TEST(Lyrics3, NewBlockIsWrittenWhereThereWasNone) {
     tag.SetLyricsFrame(u"INF", U("info"));
     TMemoryStream stream(Audio(100));
     ASSERT_EQ(tag.SaveToStream(stream, true), 0);
-    TTrailer trailer{"T", "", "", "", "", 0, 12};
+    TTrailer trailer{"T", "", "", "", "", 0};
     EXPECT_EQ(stream.Bytes(),
               Join({Audio(100), Block(Field("IND", "100") + Field("LYR", "la la") + Field("INF", "info")),
                     trailer.Bytes()}));

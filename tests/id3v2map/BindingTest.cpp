@@ -52,13 +52,15 @@ TEST(ID3v2Binding, NaturalSaveDropsFramesOfTheOldAudio) {
     }
     TTags tags;
     ASSERT_EQ(tags.LoadFromFile(source), 0);
+    // Saved back into their own file they stay.
     EXPECT_GE(tags.Native<TID3v2Tag>().FrameExists("TLEN"), 0);
-    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("SEFC"), -1);  // the load mapping drops it
+    EXPECT_GE(tags.Native<TID3v2Tag>().FrameExists("SEFC"), 0);
     ASSERT_EQ(tags.SaveToFile(target), 0);
     TTags back;
     ASSERT_EQ(back.LoadFromFile(target), 0);
     EXPECT_EQ(back.GetText(u"TITLE"), u"Moved");
     EXPECT_EQ(back.Native<TID3v2Tag>().FrameExists("TLEN"), -1);
+    EXPECT_EQ(back.Native<TID3v2Tag>().FrameExists("SEFC"), -1);
 }
 
 TEST(ID3v2Binding, SizeCopyAndStreams) {

@@ -67,7 +67,7 @@ TEST(ID3v2Files, FixturesLoadAsTheToolsWroteThem) {
          {"Cover art 1: image/png type 3 \"Front\" 96"}},
         {"id3v24-mutagen.mp3",
          {"TITLE=Títle v2.4", "ARTIST=First Artist\r\nSecond Artist", "TRACKNUMBER=9", "ALBUM=Mutagen Album 2.4",
-          "RECORDINGDATE=2020-05-01", "GENRE=Rock\r\nPop", "ALBUMARTIST=Album Artist",
+          "YEAR=2020-05-01", "GENRE=Rock\r\nPop", "ALBUMARTIST=Album Artist",
           "COMMENT=Ein Kommentar [deu] (Note)", "CATALOGNUMBER=CAT-0042 (CATALOGNUMBER)",
           "Home=http://example.com/ (Home)"},
          {"Cover art 1: image/png type 4 \"Back\" 96", "Cover art 2: image/jpeg type 3 \"Cover\" 207"}},
@@ -128,16 +128,14 @@ TEST(ID3v2Files, PeersReadWhatWeWrite) {
     VELMORA_REQUIRE_TOOLS("ffmpeg", "ffprobe", "mutagen");
     struct TCase {
         const char* Fixture;
-        // A 2.4 tag that has TDRC keeps the year there; mutagen drops a TYER beside it.
-        const char* YearItem;
         bool FirstSaveInPlace;  // the comment fits the tag's padding
     };
     const TCase cases[] = {
-        {"plain.mp3", "YEAR", false},
-        {"id3v23-mutagen.mp3", "YEAR", true},
-        {"id3v23-id3lib.mp3", "YEAR", true},
-        {"id3v24-eyed3.mp3", "YEAR", true},
-        {"id3v24-mutagen.mp3", "RECORDINGDATE", true},
+        {"plain.mp3", false},
+        {"id3v23-mutagen.mp3", true},
+        {"id3v23-id3lib.mp3", true},
+        {"id3v24-eyed3.mp3", true},
+        {"id3v24-mutagen.mp3", true},
     };
     const std::string unicode = "Ünïcødé – 日本語";
     TTempDir dir;
@@ -156,7 +154,7 @@ TEST(ID3v2Files, PeersReadWhatWeWrite) {
 
         const test::TCommandResult set = test::RunCommand(
             {test::CliPath(), "set", path, "TITLE=Title", "ARTIST=Artist", "ALBUM=" + unicode, "TRACKNUMBER=3",
-             "TOTALTRACKS=12", "DISCNUMBER=1", "TOTALDISCS=2", std::string(c.YearItem) + "=2019", "GENRE=Rock",
+             "TOTALTRACKS=12", "DISCNUMBER=1", "TOTALDISCS=2", "YEAR=2019", "GENRE=Rock",
              "MyField=Set value"});
         ASSERT_EQ(set.Exit, 0) << set.Stderr;
         const test::TCommandResult picture =

@@ -168,15 +168,21 @@ TEST(ID3v2Mapping, ItemsWriteTheirFrames) {
     }
 }
 
+// The option chooses the encoding of what is written; a frame whose item did
+// not change keeps its own.
 TEST(ID3v2Mapping, UTF8TextWhenAsked) {
     TTags tags;
+    TID3v2Tag& tag = tags.Native<TID3v2Tag>();
     tags.SetText(u"TITLE", u"T");
     tags.ID3v2WriteUTF8Text = true;
     PrepareID3v2Tag(tags);
-    EXPECT_EQ(tags.Native<TID3v2Tag>().Frame(tags.Native<TID3v2Tag>().FrameExists("TIT2"))->Data(), Bytes("\x03T\x00"s));
+    EXPECT_EQ(tag.Frame(tag.FrameExists("TIT2"))->Data(), Bytes("\x03T\x00"s));
     tags.ID3v2WriteUTF8Text = false;
     PrepareID3v2Tag(tags);
-    EXPECT_EQ(tags.Native<TID3v2Tag>().Frame(tags.Native<TID3v2Tag>().FrameExists("TIT2"))->Data(), Bytes("\x01\xFF\xFET\x00\x00\x00"s));
+    EXPECT_EQ(tag.Frame(tag.FrameExists("TIT2"))->Data(), Bytes("\x03T\x00"s));
+    tags.SetText(u"TITLE", u"U");
+    PrepareID3v2Tag(tags);
+    EXPECT_EQ(tag.Frame(tag.FrameExists("TIT2"))->Data(), Bytes("\x01\xFF\xFEU\x00\x00\x00"s));
 }
 
 TEST(ID3v2Mapping, GenreReferences) {
@@ -224,7 +230,7 @@ TEST(ID3v2Mapping, CommentsSideBySide) {
     };
     tags.Native<TID3v2Tag>().SetContent("COMM", u"stale", u"eng", u"", teUnicode);
     addComment(u"first", u"eng", u"");
-    addComment(u"second", u"eng", u"");  // same language and description: replaces the first
+    addComment(u"second", u"eng", u"");  // same language and description: the first is the one written
     addComment(u"normalisation", u"eng", u"iTunNORM");
     PrepareID3v2Tag(tags);
     std::vector<std::u16string> comments;
@@ -232,39 +238,117 @@ TEST(ID3v2Mapping, CommentsSideBySide) {
         std::u16string content, language, description;
         if (tags.Native<TID3v2Tag>().GetContent(i, content, language, description)) comments.push_back(content);
     }
-    EXPECT_EQ(comments, (std::vector<std::u16string>{u"second", u"normalisation"}));
+    EXPECT_EQ(comments, (std::vector<std::u16string>{u"first", u"normalisation"}));
 }
 
 // Items loaded from a TXXX or a POPM go back where they came from, so that a
-// load after a save finds them once.
+// load after a save finds them once; a total kept in a TXXX beside its number
+// stays there until the number changes, and then goes into TRCK.
 TEST(ID3v2Mapping, ItemsReturnToTheirFrames) {
     TTags tags;
-    tags.Native<TID3v2Tag>().SetUserDefinedTextInformation(tags.Native<TID3v2Tag>().AddFrame("TXXX"), u"MOOD", u"calm", teUnicode);
-    tags.Native<TID3v2Tag>().SetPopularimeter(tags.Native<TID3v2Tag>().AddFrame("POPM"), u"me@x", 196, 9);
-    tags.Native<TID3v2Tag>().SetUserDefinedTextInformation(tags.Native<TID3v2Tag>().AddFrame("TXXX"), u"TOTALTRACKS", u"12", teUnicode);
-    tags.Native<TID3v2Tag>().SetText("TRCK", u"3", teUnicode);
+    TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    tag.SetUserDefinedTextInformation(tag.AddFrame("TXXX"), u"MOOD", u"calm", teUnicode);
+    tag.SetPopularimeter(tag.AddFrame("POPM"), u"me@x", 196, 9);
+    tag.SetUserDefinedTextInformation(tag.AddFrame("TXXX"), u"TOTALTRACKS", u"12", teUnicode);
+    tag.SetText("TRCK", u"3", teUnicode);
     LoadID3v2Tags(tags);
     tags.SetText(u"RATING", u"64");
     PrepareID3v2Tag(tags);
 
-    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("TMOO"), -1);
-    EXPECT_EQ(tags.Native<TID3v2Tag>().GetUserDefinedTextInformation(u"MOOD", true), u"calm");
-    std::u16string email;
+    EXPECT_EQ(tag.FrameExists("TMOO"), -1);
+    EXPECT_EQ(tag.GetUserDefinedTextInformation(u"MOOD", true), u"calm");
     uint8_t rating = 0;
     uint32_t counter = 0;
-    EXPECT_GE(tags.Native<TID3v2Tag>().FindPopularimeter(u"me@x", rating, counter), 0);
+    EXPECT_GE(tag.FindPopularimeter(u"me@x", rating, counter), 0);
     EXPECT_EQ(rating, 64);
     EXPECT_EQ(counter, 9u);
-    EXPECT_EQ(tags.Native<TID3v2Tag>().GetText("TRCK"), u"3/12");
-    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameTypeCount("TXXX"), 1);  // the total went into TRCK
+    EXPECT_EQ(tag.GetText("TRCK"), u"3");
+    EXPECT_EQ(tag.FrameTypeCount("TXXX"), 2);
 
     TTags back;
-    back.Native<TID3v2Tag>().AssignFrames(tags.Native<TID3v2Tag>());
+    back.Native<TID3v2Tag>().AssignFrames(tag);
     LoadID3v2Tags(back);
-    EXPECT_EQ(ItemsOf(back), (std::vector<TItem>{{u"MOOD", u"calm", u"", u"MOOD", ettTXXX},
-                                                 {u"RATING", u"64"},
-                                                 {u"TRACKNUMBER", u"3"},
-                                                 {u"TOTALTRACKS", u"12"}}));
+    const std::vector<TItem> items = {{u"MOOD", u"calm", u"", u"MOOD", ettTXXX},
+                                      {u"RATING", u"64"},
+                                      {u"TOTALTRACKS", u"12", u"", u"TOTALTRACKS", ettTXXX},
+                                      {u"TRACKNUMBER", u"3"}};
+    EXPECT_EQ(ItemsOf(back), items);
+
+    back.SetText(u"TRACKNUMBER", u"4");
+    PrepareID3v2Tag(back);
+    EXPECT_EQ(back.Native<TID3v2Tag>().GetText("TRCK"), u"4/12");
+    EXPECT_EQ(back.Native<TID3v2Tag>().FrameTypeCount("TXXX"), 1);  // the total went into TRCK
+}
+
+// The year lives in TYER in version 2.3 (TDAT beside it stays as it is) and
+// in TDRC in 2.4, which loads as YEAR there; a 2.4 save never adds TYER and
+// drops one it replaces.
+TEST(ID3v2Mapping, YearLivesInTheVersionsOwnFrame) {
+    struct TCase {
+        const char* Name;
+        uint8_t Version;
+        std::vector<std::pair<const char*, const char16_t*>> Frames;  // before
+        const char16_t* LoadedYear;
+        const char16_t* NewYear;  // null: saved unchanged
+        std::vector<std::pair<const char*, const char16_t*>> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"2.4 TDRC", 4, {{"TDRC", u"2020-05-01"}}, u"2020-05-01", u"1999", {{"TDRC", u"1999"}}},
+        {"2.4 TDRC unchanged", 4, {{"TDRC", u"2020-05-01"}}, u"2020-05-01", nullptr, {{"TDRC", u"2020-05-01"}}},
+        {"2.4 date kept whole", 4, {}, nullptr, u"2019-05-01", {{"TDRC", u"2019-05-01"}}},
+        {"2.4 TYER replaced", 4, {{"TYER", u"2003"}}, u"2003", u"1999", {{"TDRC", u"1999"}}},
+        {"2.4 TYER beside TDRC", 4, {{"TYER", u"2003"}, {"TDRC", u"2003"}}, u"2003", u"1999", {{"TDRC", u"1999"}}},
+        {"2.3 TYER", 3, {{"TYER", u"2003"}, {"TDAT", u"0105"}}, u"2003", u"1999-12-31",
+         {{"TYER", u"1999"}, {"TDAT", u"0105"}}},
+        {"2.3 new", 3, {}, nullptr, u"1999", {{"TYER", u"1999"}}},
+        {"2.3 TDRC is the recording date", 3, {{"TDRC", u"2001"}}, nullptr, u"1999",
+         {{"TDRC", u"2001"}, {"TYER", u"1999"}}},
+        {"no year in the text", 4, {{"TDRC", u"2020"}}, u"2020", u"abc", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTags tags;
+        TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+        tag.MajorVersion = c.Version;
+        for (const auto& [id, text] : c.Frames) tag.SetText(tag.AddFrame(id), text, teANSI);
+        LoadID3v2Tags(tags);
+        EXPECT_EQ(tags.GetText(u"YEAR"), c.LoadedYear ? c.LoadedYear : u"");
+        const TBytes before = test::WriteFrames(tag);
+        if (c.NewYear != nullptr) tags.SetText(u"YEAR", c.NewYear);
+        PrepareID3v2Tag(tags);
+        std::vector<std::pair<std::string, std::u16string>> frames, expected;
+        for (int i = 0; i < tag.FrameCount(); ++i) frames.emplace_back(tag.Frame(i)->ID.Text(), tag.GetText(i));
+        for (const auto& [id, text] : c.Expected) expected.emplace_back(id, text);
+        EXPECT_EQ(frames, expected);
+        if (c.NewYear == nullptr) {
+            EXPECT_EQ(test::WriteFrames(tag), before);
+        }
+    }
+}
+
+// A frame that gave several items goes when the last of them goes, and is
+// written anew without the others; an item deletes only the frame it came from.
+TEST(ID3v2Mapping, DeletingItemsOfAFrame) {
+    TTags tags;
+    TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    tag.SetText("TRCK", u"3/12", teANSI);
+    tag.SetPopularimeter(tag.AddFrame("POPM"), u"a@x", 196, 1);
+    tag.SetPopularimeter(tag.AddFrame("POPM"), u"b@x", 196, 2);
+    LoadID3v2Tags(tags);
+
+    ASSERT_TRUE(tags.Delete(u"TOTALTRACKS"));
+    EXPECT_GE(tag.FrameExists("TRCK"), 0);  // the number still comes from it
+    PrepareID3v2Tag(tags);
+    EXPECT_EQ(tag.GetText("TRCK"), u"3");
+
+    ASSERT_TRUE(tags.Delete(u"TRACKNUMBER"));
+    EXPECT_EQ(tag.FrameExists("TRCK"), -1);
+
+    ASSERT_TRUE(tags.Delete(tags.Count() - 1));  // the second rating, equal to the first
+    uint8_t rating = 0;
+    uint32_t counter = 0;
+    EXPECT_EQ(tag.FrameTypeCount("POPM"), 1);
+    EXPECT_GE(tag.FindPopularimeter(u"a@x", rating, counter), 0);
 }
 
 TEST(ID3v2Mapping, LoadingReplacesWhatOtherFormatsLoaded) {
@@ -285,7 +369,7 @@ TEST(ID3v2Mapping, LoadingReplacesWhatOtherFormatsLoaded) {
                                                  {u"myfield", u"mine", u"", u"myfield", ettTXXX}}));
     ASSERT_EQ(tags.CoverArtCount(), 1);
     EXPECT_EQ(tags.CoverArts[0]->Name, u"Cover art 1");
-    EXPECT_EQ(tags.Native<TID3v2Tag>().FrameExists("SEBR"), -1);  // stale once the file is edited
+    EXPECT_GE(tags.Native<TID3v2Tag>().FrameExists("SEBR"), 0);  // no item of the user's touches it
 }
 
 TEST(ID3v2Mapping, OnlyPicturesWhenAsked) {

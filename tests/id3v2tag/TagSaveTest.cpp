@@ -2,8 +2,6 @@
 // by an atomic rewrite, version changes, removal when empty, and failures that
 // must leave the file as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <dirent.h>
@@ -245,26 +243,6 @@ TEST(ID3v2TagSave, ReadOnlyFilesAreRefused) {
     EXPECT_EQ(tag.SaveToFile(file), 0);
 }
 
-// Files may not grow beyond `limit` bytes while it lives; writing further fails.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = FOld;
-        lower.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        ::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    sighandler_t FOldHandler;
-};
-
 TEST(ID3v2TagSave, AFailedWriteLeavesTheOriginal) {
     TTempDir dir;
     const std::string file = dir.File("keep.mp3");
@@ -278,7 +256,7 @@ TEST(ID3v2TagSave, AFailedWriteLeavesTheOriginal) {
     int removed = -1;
     {
         // The rebuilt file cannot be written to its end (as on a full disk).
-        TFileSizeLimit limit(original.size() / 2);
+        test::TFileSizeLimit limit(original.size() / 2);
         saved = tag.SaveToFile(file);
         removed = ID3v2RemoveFromFile(file, false);
     }

@@ -160,7 +160,7 @@ TEST(ID3v1Interop, SaveAppendsATrailerToAnUntaggedFile) {
     const auto peer = test::PeerTags(file);
     EXPECT_EQ(peer.Get("id3v1.title"), "Appended");
     EXPECT_EQ(peer.Get("id3v1.track"), "5");
-    EXPECT_EQ(peer.Get("id3v1.genre"), "Other");  // no genre is written as 12
+    EXPECT_FALSE(peer.Has("id3v1.genre"));  // no genre is written as 255
     EXPECT_FALSE(peer.HasPrefix("id3v2."));
 }
 

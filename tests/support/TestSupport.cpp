@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 extern char** environ;
@@ -25,6 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kPython = "/usr/bin/python3";
+
+// The TagLib peer program built beside the tests, when TagLib was found.
+#ifdef VELMORA_TAGLIB_PEER
+const char* const kTagLibPeer = VELMORA_TAGLIB_PEER;
+#else
+const char* const kTagLibPeer = "";
+#endif
 
 // Closes a descriptor once; the pipes below have several early exits.
 class TFd {
@@ -95,7 +106,9 @@ bool ToolAvailable(const std::string& tool) {
     static std::map<std::string, bool> known;
     std::lock_guard guard(lock);
     if (auto it = known.find(tool); it != known.end()) return it->second;
-    bool available = tool == "mutagen" ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0 : InPath(tool);
+    bool available = tool == "mutagen"  ? RunCommand({kPython, "-c", "import mutagen"}).Exit == 0
+                     : tool == "taglib" ? *kTagLibPeer != 0 && InPath(kTagLibPeer)
+                                        : InPath(tool);
     known[tool] = available;
     return available;
 }
@@ -116,6 +129,28 @@ std::string Unescape(const std::string& text) {
 std::string TrimRight(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+// Runs a peer and keeps the key and value of each output line that `split`
+// takes apart.
+using TLineSplit = std::function<std::optional<std::pair<std::string, std::string>>(const std::string& line)>;
+TPeerTags PeerLines(const std::vector<std::string>& argv, const TLineSplit& split) {
+    TPeerTags tags;
+    TCommandResult run = RunCommand(argv);
+    tags.Ok = run.Exit == 0;
+    tags.Error = run.Stderr;
+    std::istringstream lines(run.Stdout);
+    std::string line;
+    while (std::getline(lines, line))
+        if (auto entry = split(line)) tags.Entries.push_back(std::move(*entry));
+    return tags;
+}
+
+// The "key<TAB>value" lines that the peer scripts and programs of the tests print.
+std::optional<std::pair<std::string, std::string>> TabSeparated(const std::string& line) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) return std::nullopt;
+    return std::pair(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
 }
 
 }  // namespace
@@ -246,19 +281,38 @@ bool TPeerTags::HasPrefix(const std::string& prefix) const {
     return false;
 }
 
+TFileSizeLimit::TFileSizeLimit(uint64_t limit) {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    FOldLimit = current.rlim_cur;
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = FOldLimit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    ::signal(SIGXFSZ, FOldHandler);
+}
+
 TPeerTags PeerTags(const std::string& path) {
-    TPeerTags tags;
-    TCommandResult run = RunCommand({kPython, SourceDir() + "/tests/support/peer_tags.py", path});
-    tags.Ok = run.Exit == 0;
-    tags.Error = run.Stderr;
-    std::istringstream lines(run.Stdout);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        tags.Entries.emplace_back(Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1)));
-    }
-    return tags;
+    return PeerLines({kPython, SourceDir() + "/tests/support/peer_tags.py", path}, TabSeparated);
+}
+
+TPeerTags TagLibTags(const std::string& path) { return PeerLines({kTagLibPeer, path}, TabSeparated); }
+
+TPeerTags ExiftoolTags(const std::string& path) {
+    // -args prints "-Group:Name=value" lines; -a keeps duplicate tags, -G1
+    // names the group (ID3v2_3, ID3v1, Composite, ...).
+    return PeerLines({"exiftool", "-a", "-G1", "-args", "-charset", "UTF8", path},
+                     [](const std::string& line) -> std::optional<std::pair<std::string, std::string>> {
+                         size_t equals = line.find('=');
+                         if (line.empty() || line[0] != '-' || equals == std::string::npos) return std::nullopt;
+                         return std::pair(line.substr(1, equals - 1), line.substr(equals + 1));
+                     });
 }
 
 TPeerTags Id3libV1Tags(const std::string& path) {
@@ -297,24 +351,20 @@ TPeerTags Id3libV1Tags(const std::string& path) {
 TPeerTags FfprobeTags(const std::string& path) {
     // The flat writer prints one line per tag: format.tags.KEY="value" and
     // streams.stream.0.tags.KEY="value", with \ " ` $ and LF escaped.
-    TPeerTags tags;
-    TCommandResult run = RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                     "format_tags:stream_tags", "-of", "flat", path});
-    tags.Ok = run.Exit == 0;
-    tags.Error = run.Stderr;
-    std::istringstream lines(run.Stdout);
-    std::string line;
-    const std::pair<std::string, std::string> prefixes[] = {{"format.tags.", "format."},
-                                                            {"streams.stream.0.tags.", "stream."}};
-    while (std::getline(lines, line)) {
-        size_t equals = line.find("=\"");
-        if (equals == std::string::npos || line.back() != '"') continue;
-        std::string key = line.substr(0, equals);
-        std::string value = Unescape(line.substr(equals + 2, line.size() - equals - 3));
-        for (const auto& [from, to] : prefixes)
-            if (key.rfind(from, 0) == 0) tags.Entries.emplace_back(to + key.substr(from.size()), value);
-    }
-    return tags;
+    return PeerLines({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "format_tags:stream_tags",
+                      "-of", "flat", path},
+                     [](const std::string& line) -> std::optional<std::pair<std::string, std::string>> {
+                         static const std::pair<std::string, std::string> kPrefixes[] = {
+                             {"format.tags.", "format."}, {"streams.stream.0.tags.", "stream."}};
+                         size_t equals = line.find("=\"");
+                         if (equals == std::string::npos || line.back() != '"') return std::nullopt;
+                         const std::string key = line.substr(0, equals);
+                         for (const auto& [from, to] : kPrefixes)
+                             if (key.rfind(from, 0) == 0)
+                                 return std::pair(to + key.substr(from.size()),
+                                                  Unescape(line.substr(equals + 2, line.size() - equals - 3)));
+                         return std::nullopt;
+                     });
 }
 
 }  // namespace velmora::test

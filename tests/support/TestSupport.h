@@ -52,6 +52,20 @@ private:
 std::vector<uint8_t> ReadFileBytes(const std::string& path);  // empty when unreadable
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Files may not grow beyond `limit` bytes while it lives: writing further
+// fails (EFBIG), which lets a test make a rewrite fail half-way.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(uint64_t limit);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    uint64_t FOldLimit = 0;
+    void (*FOldHandler)(int) = nullptr;
+};
+
 struct TCommandResult {
     int Exit = -1;    // the exit status; -1 when the program could not be started or was killed
     int Signal = 0;   // the signal that killed it, if one did
@@ -64,7 +78,8 @@ struct TCommandResult {
 TCommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Peer tools by name: any program in PATH, plus "mutagen" (Debian's
-// /usr/bin/python3 with python3-mutagen). Returns the ones not available.
+// /usr/bin/python3 with python3-mutagen) and "taglib" (the TagLib peer built
+// with the tests). Returns the ones not available.
 std::vector<std::string> MissingTools(const std::vector<std::string>& tools);
 
 // Skips the current test when a peer tool is missing, or fails it when the
@@ -112,5 +127,12 @@ TPeerTags Id3libV1Tags(const std::string& path);
 // ffprobe's tags: "format.<key>" for the container, "stream.<key>" for the
 // first audio stream (where Ogg and Opus keep their comments).
 TPeerTags FfprobeTags(const std::string& path);
+
+// What TagLib reads (tests/support/taglib_tags.cpp documents the keys: title,
+// year, ..., prop.<KEY>, id3v2.<FRAMEID>). The tool name is "taglib".
+TPeerTags TagLibTags(const std::string& path);
+
+// What exiftool reads: "<group>:<tag name>" keys such as "ID3v2_4:RecordingTime".
+TPeerTags ExiftoolTags(const std::string& path);
 
 }  // namespace velmora::test

@@ -14,7 +14,9 @@ The tests use it as an independent reader of the files we write. Keys:
   vorbis.<key>             Vorbis comments (FLAC, Ogg Vorbis, Opus), one line per value
   picture                  FLAC pictures: "type=3 mime=image/png desc=... size=96"
   mp4.<atom>               one line per value; covr reads "cover:<size>"
-  asf.<name>               one line per value
+  asf.<name>               one line per value; bytes in hexadecimal, WM/Picture as
+                           "type=3 mime=image/png desc=... size=96 data=96"
+  asftype.<name>           per value: mutagen's attribute class, stream and language
 Backslash, tab, CR and LF in keys and values are escaped as \\ \t \r \n.
 Exit code 0 when the file could be read (even with no tag at all), 1 on a read error.
 """
@@ -111,6 +113,20 @@ def emit_apev2(path):
                 emit(f"ape.{key}", item)
 
 
+def asf_picture(data):
+    """A WM/Picture value: type, 32-bit length, MIME type and description
+    (NUL-terminated UTF-16LE), the picture bytes."""
+    texts, at = [], 5
+    for _ in range(2):
+        end = at
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        texts.append(data[at:end].decode("utf-16-le"))
+        at = end + 2
+    size = int.from_bytes(data[1:5], "little")
+    return f"type={data[0]} mime={texts[0]} desc={texts[1]} size={size} data={len(data) - at}"
+
+
 def emit_file_tags(f):
     kind = type(f).__name__
     tags = f.tags
@@ -124,7 +140,7 @@ def emit_file_tags(f):
                             f"size={len(picture.data)}")
     elif kind in ("MP4", "EasyMP4"):
         for key, values in tags.items():
-            for value in values:
+            for value in values if isinstance(values, list) else [values]:  # cpil, pgap: a bare bool
                 if key == "covr":
                     emit(f"mp4.{key}", f"cover:{len(value)}")
                 elif isinstance(value, bytes):
@@ -136,7 +152,13 @@ def emit_file_tags(f):
     elif kind == "ASF":
         for key, values in tags.items():
             for value in values:
-                emit(f"asf.{key}", value)
+                if key == "WM/Picture":
+                    emit(f"asf.{key}", asf_picture(value.value))
+                elif isinstance(value.value, bytes):
+                    emit(f"asf.{key}", value.value.hex())
+                else:
+                    emit(f"asf.{key}", value)
+                emit(f"asftype.{key}", f"{type(value).__name__} stream={value.stream} language={value.language}")
     elif isinstance(tags, ID3) and kind not in ("MP3", "EasyMP3"):
         emit_id3(tags)  # AIFF, WAVE, DSF: the ID3 tag inside the container
 

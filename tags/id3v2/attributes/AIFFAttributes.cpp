@@ -5,7 +5,7 @@
 
 #include "tags/core/ByteReader.h"
 #include "tags/core/Text.h"
-#include "tags/id3v2/attributes/ChunkWalker.h"
+#include "tags/riff/ChunkWalker.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tags/id3v2/attributes/BlockReader.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/core/BlockReader.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 #include "tags/core/ByteReader.h"
 #include "tags/core/NumericCast.h"
 #include "tags/core/Text.h"
-#include "tags/id3v2/attributes/ChunkWalker.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/riff/ChunkWalker.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 

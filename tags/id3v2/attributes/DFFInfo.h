@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tags/core/Stream.h"
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 
 namespace velmora {
 

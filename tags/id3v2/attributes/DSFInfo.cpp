@@ -1,7 +1,7 @@
 #include "tags/id3v2/attributes/DSFInfo.h"
 
 #include "tags/core/ByteReader.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 

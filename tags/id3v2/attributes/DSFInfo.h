@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 
 namespace velmora {
 

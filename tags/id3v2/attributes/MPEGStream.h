@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 #include "tags/id3v2/attributes/MPEGHeader.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 

@@ -13,7 +13,7 @@
 #include "tags/id3v2/attributes/DSFInfo.h"
 #include "tags/id3v2/attributes/MPEGHeader.h"
 #include "tags/id3v2/attributes/MPEGStream.h"
-#include "tags/id3v2/attributes/WaveAttributes.h"
+#include "tags/riff/WaveAttributes.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "tags/id3v2/attributes/BlockReader.h"
-#include "tags/id3v2/attributes/StreamTiming.h"
+#include "tags/core/BlockReader.h"
+#include "tags/core/StreamTiming.h"
 
 namespace velmora {
 
@@ -26,11 +26,17 @@ struct TWaveFmt {
 
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
+// Where the samples are: the data chunk's body and its size as far as present.
+struct TWaveData {
+    int64_t Start = 0;
+    int64_t Size = 0;
+};
+
 // Reads the "RIFF"/"RF64" file that starts at `start` into fmt and derives the
 // timing: sample count from ds64 (RF64), from the fact chunk (formats whose
 // blocks hold many samples) or data size / block align; play time = samples /
 // sample rate; bit rate = average bytes per second / 125. Every size is bounded
 // by the bytes in the stream. Zero timing when the chunks are missing or broken.
-TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt);
+TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt, TWaveData* data = nullptr);
 
 }  // namespace velmora

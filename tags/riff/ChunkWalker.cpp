@@ -1,4 +1,4 @@
-#include "tags/id3v2/attributes/ChunkWalker.h"
+#include "tags/riff/ChunkWalker.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +26,21 @@ const TBlockReader::TBlock& TBlockReader::Block(int64_t index) {
         }
         if (block.LastUse < oldest->LastUse) oldest = &block;
     }
-    FStream.SetPosition(index * kBlockSize);
-    oldest->Data = FStream.ReadBytes(kBlockSize);
+    // The size is known: reading straight into the block spares the stream
+    // a size query per block.
+    const int64_t from = index * kBlockSize;
+    const int64_t want = std::clamp<int64_t>(FSize - from, 0, kBlockSize);
+    oldest->Data.resize(static_cast<size_t>(want));
+    int64_t got = 0;
+    if (want > 0) {
+        FStream.SetPosition(from);
+        while (got < want) {
+            const int32_t n = FStream.Read(oldest->Data.data() + got, static_cast<int32_t>(want - got));
+            if (n <= 0) break;
+            got += n;
+        }
+    }
+    oldest->Data.resize(static_cast<size_t>(got));
     oldest->Index = index;
     oldest->LastUse = FClock;
     return *oldest;

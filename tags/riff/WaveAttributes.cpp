@@ -1,43 +1,15 @@
-#include "tags/id3v2/attributes/WaveAttributes.h"
+#include "tags/riff/WaveAttributes.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "tags/core/ByteReader.h"
-#include "tags/id3v2/attributes/ChunkWalker.h"
+#include "tags/riff/ChunkWalker.h"
+#include "tags/riff/Ds64.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr uint32_t kSizePlaceholder = 0xFFFFFFFF;
-
-// The RF64 "ds64" chunk: the real sizes behind 32-bit placeholders.
-struct TDs64 {
-    bool Present = false;
-    uint64_t DataSize = 0;
-    uint64_t SampleCount = 0;
-    std::map<std::string, uint64_t> ChunkSizes;  // the optional table
-};
-
-TDs64 ReadDs64(TBlockReader& in, const TChunk& chunk) {
-    TDs64 ds64;
-    std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 4096);
-    TByteReader reader(bytes);
-    if (!reader.Has(24)) return ds64;
-    ds64.Present = true;
-    reader.Skip(8);  // RIFF size
-    ds64.DataSize = reader.U64LE();
-    ds64.SampleCount = reader.U64LE();
-    if (!reader.Has(4)) return ds64;
-    uint32_t entries = reader.U32LE();
-    for (uint32_t i = 0; i < entries && reader.Has(12); ++i) {
-        std::string id = reader.Chars(4);
-        ds64.ChunkSizes[id] = reader.U64LE();
-    }
-    return ds64;
-}
 
 void ReadFmt(TBlockReader& in, const TChunk& chunk, TWaveFmt& fmt) {
     std::vector<uint8_t> bytes = ChunkBytes(in, chunk, 40);
@@ -69,8 +41,9 @@ bool OneFramePerBlock(const TWaveFmt& fmt) {
 
 }  // namespace
 
-TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt) {
+TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt, TWaveData* data) {
     fmt = TWaveFmt{};
+    if (data != nullptr) *data = TWaveData{};
     TStreamTiming timing;
     bool rf64 = in.Matches(start, "RF64");
     if (!(rf64 || in.Matches(start, "RIFF")) || !in.Matches(start + 8, "WAVE")) return timing;
@@ -87,7 +60,7 @@ TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt)
         in, start + 12, in.Size(), TChunkLayout::RIFF,
         [&](const TChunk& chunk) {
             if (rf64 && chunk.ID == "ds64") {
-                ds64 = ReadDs64(in, chunk);
+                ds64 = TDs64::Read(in, chunk);
             } else if (chunk.ID == "fmt ") {
                 ReadFmt(in, chunk, fmt);
                 haveFmt = fmt.fmtSize != 0;
@@ -98,16 +71,12 @@ TStreamTiming ReadWaveAttributes(TBlockReader& in, int64_t start, TWaveFmt& fmt)
             } else if (chunk.ID == "data") {
                 haveData = true;
                 dataSize = chunk.Size;
+                if (data != nullptr) *data = {chunk.Body, chunk.Size};
             }
             bool needFact = haveFmt && !OneFramePerBlock(fmt) && !haveFact;
             return !(haveFmt && haveData && !needFact);
         },
-        [&](const TChunk& chunk) -> uint64_t {
-            if (!rf64 || chunk.DeclaredSize != kSizePlaceholder || !ds64.Present) return chunk.DeclaredSize;
-            if (chunk.ID == "data") return ds64.DataSize;
-            auto entry = ds64.ChunkSizes.find(chunk.ID);
-            return entry != ds64.ChunkSizes.end() ? entry->second : chunk.DeclaredSize;
-        });
+        [&](const TChunk& chunk) { return rf64 ? ds64.Resolve(chunk) : chunk.DeclaredSize; });
     // Without a data chunk the file holds no samples, whatever ds64 or fact claim.
     if (!haveFmt || !haveData) return timing;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tags/id3v2/attributes/BlockReader.h"
+#include "tags/core/BlockReader.h"
 
 namespace velmora {
 
