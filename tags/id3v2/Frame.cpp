@@ -26,6 +26,7 @@ bool StartsWith(const std::vector<uint8_t>& data, const char* prefix, size_t len
 TID3v2Frame::TID3v2Frame(TID3v2Frames* parent) : Parent(parent), Serial(NextSerial()) {}
 
 void TID3v2Frame::SetData(std::vector<uint8_t> data) {
+    RawFlagsVersion = 0;
     Stream.Bytes() = std::move(data);
     Stream.SetPosition(0);
     FInflated.clear();
@@ -152,6 +153,8 @@ bool TID3v2Frame::Assign(const TID3v2Frame& source) {
     EncryptionMethod = source.EncryptionMethod;
     DataLengthIndicatorValue = source.DataLengthIndicatorValue;
     SetData(source.Data());
+    RawFlags = source.RawFlags;
+    RawFlagsVersion = source.RawFlagsVersion;
     return true;
 }
 

@@ -40,6 +40,11 @@ public:
     uint8_t EncryptionMethod = 0;
     uint32_t DataLengthIndicatorValue = 0;  // decompressed length (or 2.4 data length indicator)
     bool AlreadyParsed = false;             // scratch mark for callers
+    // The flag bytes as read, of a frame too short for the header bytes they
+    // announce: such a frame is kept as it was read and written back with
+    // them (in the version it was read in) until its data changes.
+    uint16_t RawFlags = 0;
+    uint8_t RawFlagsVersion = 0;  // 0: none
 
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
     // The data as it will be written (compressed when the frame is).

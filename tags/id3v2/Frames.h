@@ -64,6 +64,9 @@ public:
     bool Unsynchronised = false;
     bool ParseCoverArts = true;   // false: picture frames are loaded without their data
     bool ReadFrameData = true;    // false: no frame's data is read (where the frames lie is all that is wanted)
+    // A 2.4 frame size was read that writing the frame back does not give
+    // (plain, or with bytes that are not syncsafe).
+    bool FrameSizesRepaired = false;
     // How many more bytes the tag's compressed frames may inflate to; each
     // frame takes what it produced (see TID3v2Frame::Value).
     uint64_t InflateAllowance = kMaxInflatedFrameSize;

@@ -65,7 +65,11 @@ bool TID3v2Frames::LoadFrame(TStream& stream, int64_t tagEnd) {
         TByteReader reader(head);
         TID3v2FrameHeader header = ReadFrameHeader(reader, version);
         left -= static_cast<int64_t>(head.size());
-        if (version == 4) header.Size = V24FrameSize(stream, head.data() + 4, stream.Position(), end);
+        if (version == 4) {
+            const uint32_t syncsafe = header.Size;
+            header.Size = V24FrameSize(stream, head.data() + 4, stream.Position(), end);
+            if (header.Size != syncsafe || (head[4] | head[5] | head[6] | head[7]) & 0x80) Root->FrameSizesRepaired = true;
+        }
         frame.Flags = header.Flags;
         if (header.Size > left) {
             Root->FError = true;
@@ -79,7 +83,8 @@ bool TID3v2Frames::LoadFrame(TStream& stream, int64_t tagEnd) {
             if (version < 4) frame.Unsynchronised = Root->Unsynchronised;
 
             const size_t extra = ExtraBytesToRead(frame, version);
-            if (extra > frame.Size) {
+            const bool keptRaw = extra > frame.Size;
+            if (keptRaw) {
                 // The flags announce more header bytes than the frame holds: its
                 // bytes are kept as they are, and reading goes on behind it.
                 frame.GroupingIdentity = frame.Encrypted = frame.Compressed = frame.DataLengthIndicator = false;
@@ -96,6 +101,10 @@ bool TID3v2Frames::LoadFrame(TStream& stream, int64_t tagEnd) {
                 stream.Seek(frame.Size, TSeekOrigin::Current);
             else if (!LoadFrameData(stream, index))
                 return false;
+            if (keptRaw) {
+                frame.RawFlags = header.Flags;
+                frame.RawFlagsVersion = version;
+            }
         }
         if (version == 2) Convertv2Tov3(index);
         return true;

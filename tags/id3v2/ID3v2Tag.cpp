@@ -95,6 +95,7 @@ void TID3v2Tag::Clear() {
     FOwnedEnd = 0;
     FSizeTrusted = false;
     FReadIncomplete = false;
+    FrameSizesRepaired = false;
     InflateAllowance = kMaxInflatedFrameSize;
     FWasUnsynchronised = false;
     FError = false;
@@ -124,6 +125,7 @@ bool TID3v2Tag::Assign(const TID3v2Tag& source) {
     FOwnedEnd = source.FOwnedEnd;
     FSizeTrusted = source.FSizeTrusted;
     FReadIncomplete = source.FReadIncomplete;
+    FrameSizesRepaired = source.FrameSizesRepaired;
     InflateAllowance = source.InflateAllowance;
     PaddingSize = source.PaddingSize;
     PaddingToWrite = source.PaddingToWrite;
@@ -295,6 +297,7 @@ void TID3v2Tag::NoteWritten(const TID3v2TagImage& image, uint64_t padding) {
     for (int i = 0; i < 4; ++i) CodedSize[static_cast<size_t>(i)] = static_cast<uint8_t>((body >> (7 * (3 - i))) & 0x7F);
     Size = body + static_cast<uint32_t>(kID3v2HeaderSize);
     FSizeTrusted = true;
+    FrameSizesRepaired = false;
     FooterPresent = false;
     ExtendedHeader = false;
 }

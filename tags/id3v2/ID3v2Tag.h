@@ -186,6 +186,9 @@ public:
     bool ReadIncomplete() const { return FReadIncomplete; }
     // The header's size was believed (see TotalSize).
     bool SizeBelieved() const { return Loaded && FSizeTrusted; }
+    // Writing the frames back would not give the bytes they were read from:
+    // the header's size was not believed, or a frame size was read plain.
+    bool ReadAsRepaired() const { return Loaded && (!FSizeTrusted || FrameSizesRepaired); }
 
     void Clear();
     bool Assign(const TID3v2Tag& source);
@@ -246,6 +249,9 @@ private:
     bool BuildImage(TID3v2TagImage& image, int& error);
     // What the last successful write put into the file.
     void NoteWritten(const TID3v2TagImage& image, uint64_t padding);
+    // Whether the file's tag, read afresh, is this image: a repaired tag whose
+    // frames nobody changed is then left as the file has it.
+    bool FileHoldsImage(const std::string& fileName, const TID3v2TagImage& image) const;
     // The first steps shared by the file and stream saves: 0 to go on, else the result.
     int PrepareSave(TID3v2TagImage& image, bool& removeInstead);
 

@@ -40,6 +40,18 @@ int TID3v2Tag::SaveTagToStream(TStream& stream, uint32_t paddingSizeToWrite) {
     return id3v2result::kSuccess;
 }
 
+bool TID3v2Tag::FileHoldsImage(const std::string& fileName, const TID3v2TagImage& image) const {
+    TID3v2Tag fresh;
+    fresh.ParseAudioAttributes = false;
+    fresh.WriteVersion = WriteVersion;
+    if (fresh.LoadFromFile(fileName) != id3v2result::kSuccess || !fresh.Loaded || fresh.MajorVersion != MajorVersion)
+        return false;
+    fresh.RemoveUnsynchronisationOnAllFrames();
+    int error = id3v2result::kSuccess;
+    const std::vector<uint8_t> bytes = fresh.BuildTagBytes(0, error);
+    return error == id3v2result::kSuccess && bytes == image.Bytes(0);
+}
+
 int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
     try {
         TID3v2TagImage image;
@@ -74,6 +86,9 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
             }
         }
 
+        // An unchanged save writes nothing, even where the tag was read as repaired.
+        if (ReadAsRepaired() && SourceFileName == fileName && FileHoldsImage(fileName, image))
+            return id3v2result::kSuccess;
         uint64_t padding = 0;
         const int result = EditExistingFile(
             fileName, PreserveFileDateTime,

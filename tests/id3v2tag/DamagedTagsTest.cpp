@@ -3,6 +3,8 @@
 // fixtures are made by tests/fixtures/make_id3robust.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tags/core/Tags.h"
 #include "tests/id3v2tag/TagTestSupport.h"
 
@@ -56,7 +58,15 @@ TEST(DamagedTags, AFrameTooShortForItsDataLengthDoesNotEndTheTag) {
     EXPECT_EQ(Item(tags, u"ARTIST"), u"Ab");  // its bytes as they are
     EXPECT_EQ(Item(tags, u"ALBUM"), u"Album After");
     EXPECT_EQ(tags.GetText(u"After"), u"Behind");
-    ExpectTitleSaveKeeps(file, {"id3v2.TALB", "id3v2.TXXX:After"});
+    // The broken frame goes back with the flags it had, so mutagen still skips it.
+    auto brokenFrame = [&] {
+        const std::vector<uint8_t> bytes = ReadFileBytes(file);
+        const auto at = std::search(bytes.begin(), bytes.end(), std::begin("TPE1"), std::end("TPE1") - 1);
+        return std::vector<uint8_t>(at, std::min(at + 13, bytes.end()));
+    };
+    const std::vector<uint8_t> before = brokenFrame();
+    ExpectTitleSaveKeeps(file, {"id3v2.TPE1", "id3v2.TALB", "id3v2.TXXX:After"});
+    EXPECT_EQ(brokenFrame(), before);
 }
 
 TEST(DamagedTags, CompressedFramesInflateWhateverLengthTheyState) {
