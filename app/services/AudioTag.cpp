@@ -61,6 +61,14 @@ const TTagFieldInfo& TagFieldInfo(TTagField field) { return kFieldInfos[static_c
 QString& TAudioTag::Field(TTagField field) { return this->*kMembers[static_cast<int>(field)]; }
 const QString& TAudioTag::Field(TTagField field) const { return this->*kMembers[static_cast<int>(field)]; }
 
+bool SetEditedField(TAudioTag& tag, TTagField field, const QString& value) {
+    QString& held = tag.Field(field);
+    if (held == value) return false;
+    held = value;
+    tag.ChangedFields |= FieldBit(field);
+    return true;
+}
+
 bool IsAudioTagEmpty(const TAudioTag& tag) {
     for (TTagField field : kTagFields)
         if (!TrimControl(tag.Field(field)).isEmpty()) return false;

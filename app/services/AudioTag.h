@@ -85,6 +85,10 @@ struct TAudioTag {
     bool HasPendingEdits() const { return RemoveAll || ChangedFields != 0 || CoverChanged; }
 };
 
+// Sets a field as the user's edit: marked for the next save when the value
+// differs from the one held. Returns whether it changed.
+bool SetEditedField(TAudioTag& tag, TTagField field, const QString& value);
+
 // True when every text field is blank (control characters and spaces only)
 // and there is no cover.
 bool IsAudioTagEmpty(const TAudioTag& tag);

@@ -52,6 +52,11 @@ QString SystemErrorText(int error) {
     case ENOENT: return QStringLiteral("the file no longer exists");
     case EISDIR: return QStringLiteral("it is a folder, not a file");
     case EIO: return QStringLiteral("the disk reported an input/output error");
+    case EEXIST:
+    case ENOTEMPTY: return QStringLiteral("a file or folder of that name already exists");
+    case ENAMETOOLONG: return QStringLiteral("the name is too long");
+    case ENOTDIR: return QStringLiteral("a part of the path is not a folder");
+    case EBUSY: return QStringLiteral("it is in use");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
 }

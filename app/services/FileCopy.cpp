@@ -63,37 +63,78 @@ bool CopyContent(int from, int to) {
     }
 }
 
-}  // namespace
-
-bool CopyFileReplacing(const QString& source, const QString& target, QString* error) {
-    auto fail = [error](const QString& message) {
-        if (error) *error = message;
-        return false;
-    };
+// Copies source into a new unique temporary file beside target, flushed to
+// disk: its native name, or empty with the cause in words. A new target takes
+// the source's permissions (and, when asked, its times), an existing one
+// keeps its own permissions.
+std::string CopyToTemporary(const QString& source, const QString& target, bool keepTimes, QString& error) {
     const TFileIdentity from = FileIdentityOf(source);
-    if (!from.Known()) return fail(SystemErrorText(ENOENT));
-    if (FileIdentityOf(target) == from) return fail(QStringLiteral("the source and the target are the same file"));
-
-    const std::string sourceName = NativePath(source);
+    if (!from.Known()) {
+        error = SystemErrorText(ENOENT);
+        return std::string();
+    }
+    if (FileIdentityOf(target) == from) {
+        error = QStringLiteral("the source and the target are the same file");
+        return std::string();
+    }
     const std::string targetName = NativePath(target);
-    TFd in(::open(sourceName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) return fail(SystemErrorText(errno));
+    TFd in(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceInfo {};
-    if (::fstat(in.Get(), &sourceInfo) != 0) return fail(SystemErrorText(errno));
+    if (in.Get() < 0 || ::fstat(in.Get(), &sourceInfo) != 0) {
+        error = SystemErrorText(errno);
+        return std::string();
+    }
     struct stat targetInfo {};
     const bool replacing = ::stat(targetName.c_str(), &targetInfo) == 0;
 
     std::string temporary = targetName + ".XXXXXX";
     TFd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.Get() < 0) return fail(SystemErrorText(errno));
+    if (out.Get() < 0) {
+        error = SystemErrorText(errno);
+        return std::string();
+    }
     const mode_t mode = (replacing ? targetInfo.st_mode : sourceInfo.st_mode) & 07777;
-    const bool copied = ::fchmod(out.Get(), mode) == 0 && CopyContent(in.Get(), out.Get()) && ::fsync(out.Get()) == 0;
+    const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+    const bool copied = ::fchmod(out.Get(), mode) == 0 && CopyContent(in.Get(), out.Get()) &&
+                        (!keepTimes || ::futimens(out.Get(), times) == 0) && ::fsync(out.Get()) == 0;
     int cause = copied ? 0 : errno;
     if (::close(out.Release()) != 0 && copied) cause = errno;
-    if (cause == 0 && ::rename(temporary.c_str(), targetName.c_str()) == 0) return true;
-    if (cause == 0) cause = errno;
+    if (cause == 0) return temporary;
     ::unlink(temporary.c_str());
-    return fail(SystemErrorText(cause));
+    error = SystemErrorText(cause);
+    return std::string();
+}
+
+}  // namespace
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error) {
+    QString why;
+    const std::string temporary = CopyToTemporary(source, target, false, why);
+    if (!temporary.empty() && ::rename(temporary.c_str(), NativePath(target).c_str()) == 0) return true;
+    if (!temporary.empty()) {
+        why = SystemErrorText(errno);
+        ::unlink(temporary.c_str());
+    }
+    if (error) *error = why;
+    return false;
+}
+
+bool CopyFileNoReplace(const QString& source, const QString& target, QString* error) {
+    if (PathExists(target)) {
+        if (error) *error = SystemErrorText(EEXIST);
+        return false;
+    }
+    QString why;
+    const std::string temporary = CopyToTemporary(source, target, true, why);
+    if (!temporary.empty()) {
+        const QString copy = PathFromNative(temporary);
+        const int cause = SameFileContent(copy, source) ? RenameNoReplace(copy, target) : EIO;
+        if (cause == 0) return true;
+        why = cause == EIO ? QStringLiteral("the copy does not match the original") : SystemErrorText(cause);
+        ::unlink(temporary.c_str());
+    }
+    if (error) *error = why;
+    return false;
 }
 
 bool SameFileContent(const QString& a, const QString& b) {

@@ -12,6 +12,11 @@ namespace corvane {
 // error says why in words ("not enough space on the disk", ...).
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error);
 
+// Copies source to a target that must not exist yet, keeping the source's
+// permissions and times; the copy is read back and compared before it takes
+// the target's name, which it never takes from a file created meanwhile.
+bool CopyFileNoReplace(const QString& source, const QString& target, QString* error);
+
 // True when both files can be read and hold the same bytes.
 bool SameFileContent(const QString& a, const QString& b);
 

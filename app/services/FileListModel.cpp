@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/services/FileOperations.h"
 #include "app/services/NativePath.h"
 #include "app/services/TagCache.h"
 #include "app/services/TextRules.h"
@@ -22,18 +23,9 @@ constexpr TColumnInfo kColumns[kFileColumnCount] = {
     {"Album", 10}, {"Duration", 7},  {"Year", 7},   {"Track", 5},
 };
 
-QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
-
 TFileListModel::TRowState StateOf(const TAudioTag& tag) {
     if (!tag.SaveError.isEmpty()) return TFileListModel::rsFailed;
     return tag.HasPendingEdits() ? TFileListModel::rsPending : TFileListModel::rsSaved;
-}
-
-// The folder without a trailing separator; "/" for a file in the root.
-QString DirectoryOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0) return QString();
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 }  // namespace
@@ -69,15 +61,15 @@ QString NormalizeFilter(const QString& text) { return AsciiLowerCase(TrimControl
 
 bool MatchesFilter(const TAudioTag& tag, const QString& filter) {
     if (filter.isEmpty()) return true;
-    for (const QString& text : {FileNameOf(tag.FileName), tag.Title, tag.Artist, tag.Album})
+    for (const QString& text : {NameOf(tag.FileName), tag.Title, tag.Artist, tag.Album})
         if (AsciiLowerCase(text).contains(filter)) return true;
     return false;
 }
 
 QString ColumnText(const TAudioTag& tag, int column) {
     switch (column) {
-    case fcFile: return DisplayPath(FileNameOf(tag.FileName));
-    case fcDirectory: return DisplayPath(DirectoryOf(tag.FileName));
+    case fcFile: return DisplayPath(NameOf(tag.FileName));
+    case fcDirectory: return DisplayPath(FolderOf(tag.FileName));
     case fcTitle: return tag.Title;
     case fcArtist: return tag.Artist;
     case fcAlbumArtist: return tag.AlbumArtist;
@@ -226,6 +218,17 @@ bool TFileListModel::RemoveRow(const QString& path) {
     FRows.removeAt(row);
     Reindex();
     endRemoveRows();
+    return true;
+}
+
+bool TFileListModel::RenameRow(const QString& from, const QString& to) {
+    if (from == to || FindRow(from) < 0) return false;
+    RemoveRow(to);
+    const int row = FindRow(from);
+    FRows[row] = to;
+    FRowOfPath.erase(from);
+    FRowOfPath.insert_or_assign(to, row);
+    emit dataChanged(index(row, 0), index(row, kFileColumnCount - 1));
     return true;
 }
 

@@ -66,6 +66,8 @@ public:
     int AddRows(const QStringList& paths);
     void UpdateRow(const QString& path);
     bool RemoveRow(const QString& path);
+    // The row of a file that was renamed or moved now names its new path.
+    bool RenameRow(const QString& from, const QString& to);
     void Clear();
     // The rows as they were, handed out so a large list can be freed beside
     // the user interface; the model is empty afterwards.

@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 
+#include "app/services/FileOperations.h"
 #include "app/services/NativePath.h"
 
 namespace corvane {
@@ -13,7 +14,7 @@ namespace {
 // "a.mp3", "a.mp3 and b.mp3", "a.mp3, b.mp3, c.mp3 and 4 more".
 QString FileNames(const QStringList& paths) {
     QStringList names;
-    for (const QString& path : paths) names.append(DisplayPath(path.mid(path.lastIndexOf(u'/') + 1)));
+    for (const QString& path : paths) names.append(DisplayPath(NameOf(path)));
     if (names.size() <= 1) return names.value(0);
     constexpr int kShown = 3;
     if (names.size() > kShown + 1) {
@@ -59,6 +60,7 @@ void TMainController::StartScan(const QString& root) {
     if (root.isEmpty()) return;
     StopScan();
     ClearFileList();
+    FRoot = root;
     const ITagService* service = FService.get();
     auto loader = [service](const QString& path) {
         TAudioTag tag;
@@ -270,19 +272,57 @@ void TMainController::ApplyToRecords(const QStringList& paths, const TEditorValu
 
 // Saving
 
+bool TMainController::ApplyTypedEdits(const QStringList& selection, const TEditorValues& values,
+                                      std::optional<TFieldProblem>* problem) {
+    if (!FTagsChanged && FCoverEdit.Kind == TCoverEdit::Unchanged) return true;
+    return ApplyEditors(selection, values, problem);
+}
+
+bool TMainController::ApplyActions(const QStringList& selection, const TEditorValues& values,
+                                   const QList<TTagAction>& actions, std::optional<TFieldProblem>* problem) {
+    if (selection.isEmpty()) return true;
+    if (!ApplyTypedEdits(selection, values, problem)) return false;
+    QList<TAudioTag> results;
+    for (const QString& path : selection) {
+        const TAudioTag* cached = FCache.Find(path);
+        if (cached == nullptr) continue;
+        TAudioTag tag = *cached;
+        ApplyActionsAsEdits(tag, actions);
+        for (TTagField field : ActionFields()) {
+            if (tag.Field(field) == cached->Field(field)) continue;
+            if (const QString refused = NumericProblem(field, tag.Field(field)); !refused.isEmpty()) {
+                if (problem)
+                    *problem = TFieldProblem{field, QStringLiteral("%1 would become \"%2\". %3")
+                                                        .arg(DisplayPath(NameOf(path)), tag.Field(field), refused)};
+                return false;
+            }
+        }
+        results.append(tag);
+    }
+    PushUndo(selection);
+    for (const TAudioTag& tag : results) StoreRecord(tag);
+    return true;
+}
+
+bool TMainController::ApplyAutoTag(const QString& path, const TMBReleaseCandidate& pick, const QString& albumArtist,
+                                   const QString& year) {
+    const TAudioTag* cached = FCache.Find(path);
+    if (cached == nullptr) return false;
+    TAudioTag tag = *cached;
+    if (!ApplyCandidate(tag, pick, albumArtist, year)) return false;
+    StoreRecord(tag);
+    return true;
+}
+
 bool TMainController::Save(const QStringList& selection, const TEditorValues& values,
                            std::optional<TFieldProblem>* problem) {
-    if (IsSaving()) return false;
-    if ((FTagsChanged || FCoverEdit.Kind != TCoverEdit::Unchanged) && !ApplyEditors(selection, values, problem))
-        return false;
+    if (IsSaving() || !ApplyTypedEdits(selection, values, problem)) return false;
     return SaveFiles(selection);
 }
 
 bool TMainController::SaveAll(const QStringList& selection, const TEditorValues& values,
                               std::optional<TFieldProblem>* problem) {
-    if (IsSaving()) return false;
-    if ((FTagsChanged || FCoverEdit.Kind != TCoverEdit::Unchanged) && !ApplyEditors(selection, values, problem))
-        return false;
+    if (IsSaving() || !ApplyTypedEdits(selection, values, problem)) return false;
     return SaveFiles(FCache.Paths());
 }
 

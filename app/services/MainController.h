@@ -9,6 +9,7 @@
 // offers no other change of records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -18,8 +19,10 @@
 #include <QStringList>
 
 #include "app/services/FileListModel.h"
+#include "app/services/AutoTagService.h"
 #include "app/services/FileScanner.h"
 #include "app/services/SaveJob.h"
+#include "app/services/TagActions.h"
 #include "app/services/TagCache.h"
 #include "app/services/TagEditing.h"
 #include "app/services/TagService.h"
@@ -58,6 +61,7 @@ public:
     // window asks first, see HasUnsavedEdits), and stops the previous scan.
     void FolderSelected(const QString& root);  // the tree's selection: pending editor text is dropped too
     void StartScan(const QString& root);       // "Rescan"
+    const QString& Root() const { return FRoot; }  // the folder listed
     void StopScan();
     bool IsScanning() const { return FScanning; }
     // How long one turn of the event loop may take in handed-over records (see
@@ -114,6 +118,40 @@ public:
     int PendingCount() const;
     bool HasUnsavedEdits() const { return FTagsChanged || PendingCount() > 0; }
 
+    // Applies text typed in the editors (or a cover change) to the selection,
+    // when there is any, before another change builds on it. False when a
+    // value is refused.
+    bool ApplyTypedEdits(const QStringList& selection, const TEditorValues& values,
+                         std::optional<TFieldProblem>* problem = nullptr);
+    // Quick actions on the selection: typed edits first, then one undo
+    // snapshot and the actions' results as unsaved edits. Every file's result
+    // is checked first: false, and nothing changed, when an action would make
+    // a number that a tag cannot hold.
+    bool ApplyActions(const QStringList& selection, const TEditorValues& values, const QList<TTagAction>& actions,
+                      std::optional<TFieldProblem>* problem = nullptr);
+    // A candidate picked from the online database, as unsaved edits of the file.
+    bool ApplyAutoTag(const QString& path, const TMBReleaseCandidate& pick, const QString& albumArtist,
+                      const QString& year);
+
+    // File operations on listed files. The cache, the rows, the editors'
+    // file and the undo snapshots follow each file to its new name (undo
+    // never writes into another file at the old name); a failure is told
+    // through onError, one message per file. Each returns how many files it
+    // renamed, copied, moved or deleted, and says so in the status bar.
+    using TErrorSink = std::function<void(const QString& message)>;
+    // A name typed for one file (without an extension it keeps its own).
+    // False with the reason when it was not renamed; true also when the name
+    // is the file's own (nothing to do).
+    bool RenameFile(const QString& path, const QString& typedName, QString* error);
+    int RenameByPattern(const QStringList& selection, const QString& pattern);
+    int CopyFiles(const QStringList& selection, const QString& folder, const TErrorSink& onError);
+    int MoveFiles(const QStringList& selection, const QString& folder, const TErrorSink& onError);
+    int DeleteFiles(const QStringList& selection, const TErrorSink& onError);
+    // The selected files with unsaved edits that a move into folder takes out of the list.
+    QStringList PendingFilesLeavingTheList(const QStringList& selection, const QString& folder) const;
+    // A folder was renamed: undo snapshots of the files inside follow it.
+    void FolderRenamed(const QString& from, const QString& to);
+
     // Restores the newest snapshot and saves at once. Files the list no
     // longer shows are written only when allowed (the window asks first).
     QStringList UnlistedFilesOfUndo() const;
@@ -146,12 +184,16 @@ private:
     TSaveTask TaskFor(const TAudioTag& tag) const;
     void ApplyToRecords(const QStringList& paths, const TEditorValues& values);
     void UpdatePendingCount();
+    // Bookkeeping after a file operation on disk.
+    void FileMoved(const QString& from, const QString& to, const TFileIdentity& before);
+    void ForgetFile(const QString& path);
 
     std::unique_ptr<ITagService> FService;
     TTagCache FCache;
     TFileListModel* FModel;
     TUndoStack FUndo;
     QPointer<TFileScanner> FScanner;
+    QString FRoot;
     bool FScanning = false;
     int FScanBatchMs = 0;
     bool FTagsChanged = false;

@@ -1,10 +1,13 @@
 #include "app/services/NativePath.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace corvane {
 
@@ -53,6 +56,30 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// renameat2 without RENAME_NOREPLACE support (some file systems): a file is
+// linked under the new name (which fails when it exists) and unlinked under
+// the old one; a folder, or a file system without links, is renamed after a
+// look at the target.
+int RenameNoReplaceFallback(const std::string& from, const std::string& to) {
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : errno;
+        if (errno == EEXIST) return EEXIST;
+    }
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameExclusive(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    return error == EINVAL || error == ENOSYS ? RenameNoReplaceFallback(from, to) : error;
 }
 
 bool IsCarriedByte(char16_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
@@ -123,6 +150,28 @@ bool RemoveFile(const QString& path, QString* error) {
     if (::unlink(NativePath(path).c_str()) == 0) return true;
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+}
+
+int RenameNoReplace(const QString& from, const QString& to) {
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    const int error = RenameExclusive(source, target);
+    if (error != EEXIST || source == target) return error;
+    // The target "exists" because it is the source under another letter case
+    // (a file system that ignores case): renamed by way of a free name.
+    struct stat a {}, b {};
+    if (::lstat(source.c_str(), &a) != 0 || ::lstat(target.c_str(), &b) != 0 || !SameInode(a, b)) return EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string between = source + ".rename-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int moved = RenameExclusive(source, between);
+        if (moved == EEXIST) continue;
+        if (moved != 0) return moved;
+        if (::rename(between.c_str(), target.c_str()) == 0) return 0;
+        const int cause = errno;
+        ::rename(between.c_str(), source.c_str());
+        return cause;
+    }
+    return EEXIST;
 }
 
 }  // namespace corvane

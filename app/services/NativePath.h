@@ -24,5 +24,10 @@ QString DisplayPath(const QString& path);
 // Small wrappers over the system calls, on the exact bytes.
 bool PathExists(const QString& path);
 bool RemoveFile(const QString& path, QString* error = nullptr);
+// Renames a file or folder, never replacing what the target names: 0, or the
+// errno of the failure (EEXIST when the target exists, EXDEV across file
+// systems). A change of letter case only, on a file system that ignores
+// case, is a rename too.
+int RenameNoReplace(const QString& from, const QString& to);
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "app/services/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "app/services/IniFile.h"
@@ -35,6 +36,10 @@ bool EnsureSettingsFolder() { return QDir().mkpath(SettingsFolder()); }
 
 QString SettingsFileName() { return QDir(SettingsFolder()).filePath(QStringLiteral("set.ini")); }
 
+QString PresetsFileName(const QString& settingsFileName) {
+    return QFileInfo(settingsFileName).absoluteDir().filePath(QStringLiteral("QuickActionPresets.json"));
+}
+
 TSettings LoadSettings(const QString& fileName) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
@@ -47,6 +52,8 @@ TSettings LoadSettings(const QString& fileName) {
     settings.Folder = ini.ReadString(kMain, QStringLiteral("Folder"));
     settings.LeftPaneWidth = ReadOptional(ini, kMain, QStringLiteral("pnlLeftWidth"));
     settings.RightPaneWidth = ReadOptional(ini, kMain, QStringLiteral("pnlRightWidth"));
+    settings.MusicBrainzEndpoint = ini.ReadString(QStringLiteral("MusicBrainz"), QStringLiteral("Endpoint"));
+    settings.MusicBrainzCertificate = ini.ReadString(QStringLiteral("MusicBrainz"), QStringLiteral("TrustedCertificate"));
     settings.HasColumnWidths = ini.ValueExists(kCols, ColumnKey(0));
     if (settings.HasColumnWidths)
         for (int column = 0; column < kFileColumnCount; ++column)

@@ -23,6 +23,11 @@ struct TSettings {
     bool HasColumnWidths = false;
     std::array<std::optional<int>, kFileColumnCount> ColumnWidths;
     std::optional<int> LeftPaneWidth, RightPaneWidth;
+    // [MusicBrainz] Endpoint and TrustedCertificate: the web service's address
+    // (https) and a certificate file trusted besides the system's, for a
+    // service of one's own. Read only: the program never writes them.
+    QString MusicBrainzEndpoint;
+    QString MusicBrainzCertificate;
 
     bool OpensMaximized() const { return WindowState == wsMaximized || !HasColumnWidths; }
     // The stored position applies to a window that opens in the normal state.
@@ -33,6 +38,8 @@ QString SettingsFolder();
 // Creates the settings folder when it is missing; false when that fails.
 bool EnsureSettingsFolder();
 QString SettingsFileName();  // set.ini in the settings folder
+// The presets file beside a settings file.
+QString PresetsFileName(const QString& settingsFileName);
 
 // Missing keys stay unset (the window keeps its current value).
 TSettings LoadSettings(const QString& fileName);

@@ -40,6 +40,19 @@ bool TTagCache::Remove(const QString& path) {
     return true;
 }
 
+bool TTagCache::Rename(const QString& from, const QString& to) {
+    if (from == to || !Contains(from)) return false;
+    Remove(to);
+    auto it = FIndex.find(from);
+    const size_t slot = it->second;
+    FIndex.erase(it);
+    FIndex.emplace(to, slot);
+    FKeys[slot] = to;
+    FRecords[slot].FileName = to;
+    FPaths[FPaths.indexOf(from)] = to;
+    return true;
+}
+
 void TTagCache::Clear() {
     FRecords = std::deque<TAudioTag>();
     FKeys = std::deque<QString>();

@@ -23,6 +23,9 @@ public:
     // Stores the record under the path, replacing any previous one in place.
     void Store(const QString& path, const TAudioTag& tag);
     bool Remove(const QString& path);
+    // Moves the record to another path, keeping its place in the order; a
+    // record held under the new path goes.
+    bool Rename(const QString& from, const QString& to);
     void Clear();
     const QStringList& Paths() const { return FPaths; }
 

@@ -69,16 +69,12 @@ bool ApplyEditorValues(TAudioTag& tag, const TEditorValues& values, const TCover
     for (TTagField field : kTagFields) {
         const QString& text = values[static_cast<int>(field)];
         if (text == kKeepText) continue;
-        QString& value = tag.Field(field);
         // Only a real change counts: a record that could not be read shows
         // empty editors, and those must not empty the file's fields.
         // Numbers are stored without the blanks around them.
         const bool numeric = field == TTagField::Year || field == TTagField::Track || field == TTagField::Disc ||
                              field == TTagField::BPM;
-        const QString typed = numeric ? TrimControl(text) : text;
-        if (value == typed) continue;
-        value = typed;
-        tag.ChangedFields |= FieldBit(field);
+        SetEditedField(tag, field, numeric ? TrimControl(text) : text);
     }
     if (cover.Kind == TCoverEdit::Replaced) {
         tag.CoverData = cover.Data;

@@ -1,5 +1,7 @@
 #include "app/services/UndoStack.h"
 
+#include "app/services/FileOperations.h"
+
 namespace corvane {
 
 void TUndoStack::Push(TUndoItem item) {
@@ -14,6 +16,27 @@ void TUndoStack::FileRewritten(const QString& path, const TFileIdentity& before,
     for (TUndoItem& item : FItems)
         for (TUndoEntry& entry : item.Entries)
             if (entry.Path == path && entry.Tag.Identity == before) entry.Tag.Identity = after;
+}
+
+void TUndoStack::FileMoved(const QString& from, const QString& to, const TFileIdentity& before,
+                           const TFileIdentity& after) {
+    if (!before.Known()) return;
+    for (TUndoItem& item : FItems)
+        for (TUndoEntry& entry : item.Entries)
+            if (entry.Path == from && entry.Tag.Identity == before) {
+                entry.Path = to;
+                entry.Tag.FileName = to;
+                entry.Tag.Identity = after;
+            }
+}
+
+void TUndoStack::FolderRenamed(const QString& from, const QString& to) {
+    for (TUndoItem& item : FItems)
+        for (TUndoEntry& entry : item.Entries)
+            if (IsInsideFolder(entry.Path, from)) {
+                entry.Path = to + entry.Path.mid(from.size());
+                entry.Tag.FileName = entry.Path;
+            }
 }
 
 void TUndoStack::AttachImage(const QString& path, const TFileIdentity& before, const TTagImagePtr& image) {

@@ -44,6 +44,11 @@ public:
     // Our own save rewrote the file at path: snapshots of the file as it was
     // before now describe the file as it is, so they stay valid.
     void FileRewritten(const QString& path, const TFileIdentity& before, const TFileIdentity& after);
+    // The file at from was renamed or moved to to: its snapshots (those of
+    // the file as it was, identity before) follow it, with its identity after.
+    void FileMoved(const QString& from, const QString& to, const TFileIdentity& before, const TFileIdentity& after);
+    // A folder was renamed: the snapshots of the files inside follow it.
+    void FolderRenamed(const QString& from, const QString& to);
     // A save took the file's whole tags before writing a cover change or a
     // removal: they belong to the newest snapshot of the file as it was on
     // disk then (a record without pending edits, of that identity).

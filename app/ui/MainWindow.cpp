@@ -62,7 +62,8 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
       FServices(options.Services ? std::move(options.Services) : std::make_unique<TDesktopWindowServices>()),
       FController(new TMainController(std::move(options.TagService), this)),
       FSettingsFile(options.SettingsFile.isEmpty() ? SettingsFileName() : options.SettingsFile),
-      FStartFolder(options.StartFolder) {
+      FStartFolder(options.StartFolder),
+      FPresets(PresetsFileName(FSettingsFile)) {
     setObjectName(QStringLiteral("FrmMain"));
     FController->SetScanBatchTime(kScanBatchMs);
     setWindowTitle(kAppTitle + u' ' + kAppVersion);
@@ -118,6 +119,14 @@ TFrmMain::TFrmMain(TMainWindowOptions options, QWidget* parent)
     move(screen.center() - rect().center());
 
     LoadWindowSettings();
+    FPresets.Load();
+    FLastExecutedPreset = FPresets.LastPresetName();
+    BuildQuickActionsMenu();
+    if (!FPresets.LoadError().isEmpty()) FStatusText->setText(FPresets.LoadError());
+    else if (!FPresets.KeptAside().isEmpty())
+        FStatusText->setText(QStringLiteral("The quick-action presets could not be read: the file was kept as \"%1\" "
+                                            "and the default presets were written.")
+                                 .arg(DisplayPath(FPresets.KeptAside())));
 }
 
 TFrmMain::~TFrmMain() {
@@ -200,14 +209,12 @@ void TFrmMain::CreateToolBar() {
     FToolBar->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    // Folder and file operations, quick actions and auto-tagging come with
-    // their own features; until then their buttons are shown disabled.
-    const auto later = [](QToolButton* button) { button->setEnabled(false); };
-
-    later(AddToolButton(QStringLiteral("btnNewFolder"), QStringLiteral("New folder..."),
-                        ThemeIcon("folder-new", QStyle::SP_FileDialogNewFolder)));
-    later(AddToolButton(QStringLiteral("btnRenameFolder"), QStringLiteral("Rename..."),
-                        ThemeIcon("edit-rename", QStyle::SP_DirIcon)));
+    connect(AddToolButton(QStringLiteral("btnNewFolder"), QStringLiteral("New folder..."),
+                          ThemeIcon("folder-new", QStyle::SP_FileDialogNewFolder)),
+            &QToolButton::clicked, this, &TFrmMain::btnNewFolderClick);
+    connect(AddToolButton(QStringLiteral("btnRenameFolder"), QStringLiteral("Rename..."),
+                          ThemeIcon("edit-rename", QStyle::SP_DirIcon)),
+            &QToolButton::clicked, this, &TFrmMain::btnRenameFolderClick);
     auto* rescan = new QAction(QStringLiteral("Rescan"), this);
     rescan->setObjectName(QStringLiteral("ActionRescan"));
     rescan->setShortcut(QKeySequence(Qt::Key_F5));
@@ -263,23 +270,28 @@ void TFrmMain::CreateToolBar() {
     QToolButton* autoTag = AddToolButton(QStringLiteral("ToolButton1"), QStringLiteral("Auto-Tag..."),
                                          ThemeIcon("network-server", QStyle::SP_ArrowDown));
     autoTag->setToolTip(QStringLiteral("Fill tags from online database (MusicBrainz)"));
-    later(autoTag);
-    QToolButton* quickAction = AddToolButton(QStringLiteral("btnQuickActions"), QStringLiteral("Quick Action"),
-                                             ThemeIcon("system-run", QStyle::SP_MediaSeekForward));
-    quickAction->setMenu(new QMenu(quickAction));
-    quickAction->setPopupMode(QToolButton::MenuButtonPopup);
-    later(quickAction);
+    connect(autoTag, &QToolButton::clicked, this, &TFrmMain::ToolButton1Click);
+    btnQuickActions = AddToolButton(QStringLiteral("btnQuickActions"), QStringLiteral("Quick Action"),
+                                    ThemeIcon("system-run", QStyle::SP_MediaSeekForward));
+    btnQuickActions->setPopupMode(QToolButton::MenuButtonPopup);
+    // The button itself runs the default preset; its arrow opens the menu.
+    connect(btnQuickActions, &QToolButton::clicked, this, [this] { btnQuickActionsClick(FPresets.LastPresetName()); });
     FToolBar->addSeparator();
-    later(AddToolButton(QStringLiteral("btnRenameFile"), QStringLiteral("Rename File..."),
-                        ThemeIcon("document-edit", QStyle::SP_FileIcon)));
-    later(AddToolButton(QStringLiteral("btnTagToName"), QStringLiteral("Tag to Name..."),
-                        ThemeIcon("format-text-bold", QStyle::SP_FileDialogContentsView)));
-    later(AddToolButton(QStringLiteral("btnCopyFileTo"), QStringLiteral("Copy File(s)..."),
-                        ThemeIcon("edit-copy", QStyle::SP_DialogApplyButton)));
-    later(AddToolButton(QStringLiteral("btnMoveFileTo"), QStringLiteral("Move File(s)..."),
-                        ThemeIcon("go-jump", QStyle::SP_ArrowForward)));
-    later(AddToolButton(QStringLiteral("btnDeleteFile"), QStringLiteral("Delete File(s)..."),
-                        ThemeIcon("edit-delete", QStyle::SP_TrashIcon)));
+    connect(AddToolButton(QStringLiteral("btnRenameFile"), QStringLiteral("Rename File..."),
+                          ThemeIcon("document-edit", QStyle::SP_FileIcon)),
+            &QToolButton::clicked, this, [this] { btnRenameFileClick(false); });
+    connect(AddToolButton(QStringLiteral("btnTagToName"), QStringLiteral("Tag to Name..."),
+                          ThemeIcon("format-text-bold", QStyle::SP_FileDialogContentsView)),
+            &QToolButton::clicked, this, [this] { btnRenameFileClick(true); });
+    connect(AddToolButton(QStringLiteral("btnCopyFileTo"), QStringLiteral("Copy File(s)..."),
+                          ThemeIcon("edit-copy", QStyle::SP_DialogApplyButton)),
+            &QToolButton::clicked, this, &TFrmMain::btnCopyFileToClick);
+    connect(AddToolButton(QStringLiteral("btnMoveFileTo"), QStringLiteral("Move File(s)..."),
+                          ThemeIcon("go-jump", QStyle::SP_ArrowForward)),
+            &QToolButton::clicked, this, &TFrmMain::btnMoveFileToClick);
+    connect(AddToolButton(QStringLiteral("btnDeleteFile"), QStringLiteral("Delete File(s)..."),
+                          ThemeIcon("edit-delete", QStyle::SP_TrashIcon)),
+            &QToolButton::clicked, this, &TFrmMain::btnDeleteFileClick);
     connect(AddToolButton(QStringLiteral("ToolButton2"), QStringLiteral("About..."),
                           ThemeIcon("help-about", QStyle::SP_MessageBoxInformation)),
             &QToolButton::clicked, this, &TFrmMain::ToolButton2Click);
@@ -348,24 +360,23 @@ QWidget* TFrmMain::CreateRightPane() {
 void TFrmMain::CreateListMenu() {
     FListMenu = new QMenu(this);
     FListMenu->setObjectName(QStringLiteral("pmFiles"));
-    const auto item = [this](const QString& caption, void (TFrmMain::*handler)()) {
+    const auto item = [this](const QString& caption, auto handler) {
         QAction* action = FListMenu->addAction(caption);
-        if (handler) connect(action, &QAction::triggered, this, handler);
-        else action->setEnabled(false);  // comes with its own feature
+        connect(action, &QAction::triggered, this, handler);
         return action;
     };
     item(QStringLiteral("Play"), &TFrmMain::ToolButton3Click);
     FListMenu->addSeparator();
     item(QStringLiteral("Remove Tags"), &TFrmMain::btnRemoveTagClick);
-    item(QStringLiteral("Auto-Tag..."), nullptr);
-    item(QStringLiteral("Quick Action"), nullptr);
+    item(QStringLiteral("Auto-Tag..."), &TFrmMain::ToolButton1Click);
+    item(QStringLiteral("Quick Action"), [this] { btnQuickActionsClick(FPresets.LastPresetName()); });
     FListMenu->addSeparator();
-    item(QStringLiteral("Rename File..."), nullptr);
-    item(QStringLiteral("Tag to Name..."), nullptr);
+    item(QStringLiteral("Rename File..."), [this] { btnRenameFileClick(false); });
+    item(QStringLiteral("Tag to Name..."), [this] { btnRenameFileClick(true); });
     FListMenu->addSeparator();
-    item(QStringLiteral("Copy File(s)..."), nullptr);
-    item(QStringLiteral("Move File(s)..."), nullptr);
-    item(QStringLiteral("Delete File(s)..."), nullptr);
+    item(QStringLiteral("Copy File(s)..."), &TFrmMain::btnCopyFileToClick);
+    item(QStringLiteral("Move File(s)..."), &TFrmMain::btnMoveFileToClick);
+    item(QStringLiteral("Delete File(s)..."), &TFrmMain::btnDeleteFileClick);
     connect(lvFiles, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { FListMenu->popup(lvFiles->viewport()->mapToGlobal(at)); });
 }
@@ -496,7 +507,7 @@ void TFrmMain::btnRescanClick() {
 
 void TFrmMain::ActionOpenFolderExecute() {
     if (FController->IsSaving()) return;
-    const QString folder = FServices->ChooseFolder(this, FFolder);
+    const QString folder = FServices->ChooseFolder(this, QStringLiteral("Open Folder"), FFolder);
     if (folder.isEmpty()) return;
     if (!FTree->SelectFolder(folder)) FolderSelected(QDir::cleanPath(folder));
 }
@@ -531,6 +542,11 @@ bool TFrmMain::SettleUnsavedEdits(const QString& question) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    // Auto-tag's requests run inside this window's handler: it ends first.
+    if (FBusy) {
+        event->ignore();
+        return;
+    }
     if (FController->IsSaving()) {
         FController->CancelSave();
         FController->WaitForSave();

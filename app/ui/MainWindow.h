@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "app/services/MainController.h"
+#include "app/services/PresetStore.h"
 #include "app/ui/WindowServices.h"
 
 class QAction;
@@ -86,6 +87,27 @@ private:
     void ToolButton3Click();  // "Play Audio"
     void ToolButton2Click();  // "About..."
 
+    // Quick actions (MainWindowActions.cpp).
+    void BuildQuickActionsMenu();
+    // A preset by name: the tool button and the context menu run the default.
+    void btnQuickActionsClick(const QString& presetName);
+    void PresetEditorClick();
+    bool ApplyActionsToSelection(const QList<TTagAction>& actions);
+    // Files and folders (MainWindowFiles.cpp).
+    void btnRenameFileClick(bool fromPattern);  // "Rename File..." or "Tag to Name..."
+    void RenameSingleFile(const QString& path);
+    void RenameByPattern(const QStringList& selection);
+    void btnRenameFolderClick();
+    void btnNewFolderClick();
+    void btnCopyFileToClick();
+    void btnMoveFileToClick();
+    void btnDeleteFileClick();
+    // Auto-tag from MusicBrainz (MainWindowActions.cpp).
+    void ToolButton1Click();
+    TAutoTagOptions AutoTagOptions() const;
+    // Nothing but the dialogs answers while requests run in a nested event loop.
+    void SetBusy(bool busy);
+
     void ShowView(const TEditorView& view);
     void RefreshSelection();
     void ShowErrorReport(const QList<TErrorItem>& errors);
@@ -127,6 +149,10 @@ private:
     QAction* ActionSave = nullptr;
     QToolButton* btnUndo = nullptr;
     QMenu* FListMenu = nullptr;
+    QToolButton* btnQuickActions = nullptr;
+    TActionPresetStore FPresets;
+    QString FLastExecutedPreset;
+    bool FBusy = false;  // auto-tag requests under way
 };
 
 }  // namespace corvane

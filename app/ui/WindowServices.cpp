@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -12,6 +14,10 @@ namespace corvane {
 
 void TDesktopWindowServices::Information(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QApplication::applicationName(), text);
+}
+
+void TDesktopWindowServices::Warning(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QApplication::applicationName(), text);
 }
 
 void TDesktopWindowServices::Error(QWidget* parent, const QString& text) {
@@ -32,8 +38,15 @@ TSaveChoice TDesktopWindowServices::AskSaveChanges(QWidget* parent, const QStrin
                                             : TSaveChoice::Cancel;
 }
 
-QString TDesktopWindowServices::ChooseFolder(QWidget* parent, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Open Folder"), start);
+QString TDesktopWindowServices::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+bool TDesktopWindowServices::AskText(QWidget* parent, const QString& title, const QString& prompt,
+                                     const QString& initial, QString& answer) {
+    bool ok = false;
+    answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    return ok;
 }
 
 QString TDesktopWindowServices::ChooseCoverFile(QWidget* parent) {
