@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/NumericCast.h"
 #include "tags/core/Tags.h"
 
 #ifdef VELMORA_BENCH_TAGLIB
@@ -64,7 +65,7 @@ uint64_t ReadWithVelmora(const std::string& path) {
     for (const auto& picture : tags.CoverArts) sink += picture->Stream.Bytes().size();
     const TSourceAudioAttributes& audio = tags.SourceAudioAttributes;
     sink += audio.Channels() + audio.SamplesPerSec() + audio.BitsPerSample() + audio.BitRate();
-    sink += static_cast<uint64_t>(audio.SampleCount()) + static_cast<uint64_t>(audio.PlayTime() * 1000);
+    sink += static_cast<uint64_t>(audio.SampleCount()) + ClampToInteger<uint64_t>(audio.PlayTime() * 1000);
     return sink;
 }
 

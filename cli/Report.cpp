@@ -16,8 +16,8 @@ void Line(const std::string& text) {
 }  // namespace
 
 int ReportResult(const std::string& fileName, std::string_view what, int code) {
-    Line("velmora: " + fileName + ": " + std::string(what) + ": " + std::to_string(code) + " (" +
-         ResultMessage(code) + ")");
+    Line("velmora: " + fileName + ": " + std::string(what) + ": " + ResultMessage(code) + " (code " +
+         std::to_string(code) + ")");
     return kExitFailure;
 }
 

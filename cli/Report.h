@@ -10,7 +10,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // the library or the file system refused
 constexpr int kExitUsage = 2;    // the command line is wrong
 
-// "velmora: FILE: WHAT: CODE (MEANING)" for a library result code; returns kExitFailure.
+// "velmora: FILE: WHAT: MEANING (code CODE)" for a library result code; returns kExitFailure.
 int ReportResult(const std::string& fileName, std::string_view what, int code);
 // "velmora: FILE: TEXT"; returns kExitFailure.
 int ReportProblem(const std::string& fileName, std::string_view text);

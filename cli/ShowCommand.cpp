@@ -10,6 +10,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/Report.h"
 #include "tags/core/FormatBinding.h"
+#include "tags/core/NumericCast.h"
 #include "tags/core/Tags.h"
 
 namespace velmora::cli {
@@ -100,7 +101,7 @@ void PrintJson(const std::string& fileName, TAudioFormat format, const TTags& ta
     for (const TAudioValue& value : KnownAudioValues(tags)) {
         json.Key(value.Key);
         if (value.Integral)
-            json.Integer(static_cast<int64_t>(value.Value));
+            json.Integer(ClampToInteger<int64_t>(value.Value));
         else
             json.Real(value.Value);
     }

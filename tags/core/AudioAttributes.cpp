@@ -1,5 +1,6 @@
 #include "tags/core/AudioAttributes.h"
 
+#include "tags/core/NumericCast.h"
 #include "tags/core/Tags.h"
 
 namespace velmora {
@@ -16,15 +17,16 @@ double TSourceAudioAttributes::Ask(TAudioAttribute attribute) const {
     return 0;
 }
 
-uint32_t TSourceAudioAttributes::Channels() const { return static_cast<uint32_t>(Ask(TAudioAttribute::Channels)); }
+// The formats answer in doubles; a value beyond the integer's range saturates.
+uint32_t TSourceAudioAttributes::Channels() const { return ClampToInteger<uint32_t>(Ask(TAudioAttribute::Channels)); }
 uint32_t TSourceAudioAttributes::SamplesPerSec() const {
-    return static_cast<uint32_t>(Ask(TAudioAttribute::SamplesPerSec));
+    return ClampToInteger<uint32_t>(Ask(TAudioAttribute::SamplesPerSec));
 }
 uint32_t TSourceAudioAttributes::BitsPerSample() const {
-    return static_cast<uint32_t>(Ask(TAudioAttribute::BitsPerSample));
+    return ClampToInteger<uint32_t>(Ask(TAudioAttribute::BitsPerSample));
 }
-int64_t TSourceAudioAttributes::SampleCount() const { return static_cast<int64_t>(Ask(TAudioAttribute::SampleCount)); }
-uint32_t TSourceAudioAttributes::BitRate() const { return static_cast<uint32_t>(Ask(TAudioAttribute::BitRate)); }
+int64_t TSourceAudioAttributes::SampleCount() const { return ClampToInteger<int64_t>(Ask(TAudioAttribute::SampleCount)); }
+uint32_t TSourceAudioAttributes::BitRate() const { return ClampToInteger<uint32_t>(Ask(TAudioAttribute::BitRate)); }
 
 // Play time follows a fixed order of sources rather than the merge priority:
 // ID3v2 answers before WMA for an MPEG stream, after it for a WAVE, RF64,

@@ -14,8 +14,6 @@ namespace velmora {
 
 namespace {
 
-// MPEG frames are looked for at this many positions behind the leading tags.
-constexpr size_t kMPEGScanPositions = 1025;
 // A file rarely starts with more than two tags; a chain of them is no audio.
 constexpr int kMaxLeadingTags = 16;
 
@@ -77,14 +75,6 @@ bool IsOtherStream(const uint8_t* head) {
            Is(head, "APETAGEX", 8);
 }
 
-bool HasMPEGFrame(TStream& stream, int64_t start, int64_t streamSize) {
-    const int64_t wanted = static_cast<int64_t>(kMPEGScanPositions + kMaxMPEGFrameLength + 4);
-    stream.SetPosition(start);
-    const std::vector<uint8_t> bytes = stream.ReadBytes(wanted);
-    const bool endsStream = start + static_cast<int64_t>(bytes.size()) >= streamSize;
-    return FindMPEGFrame(bytes.data(), bytes.size(), kMPEGScanPositions, endsStream) >= 0;
-}
-
 }  // namespace
 
 int64_t ID3v2SizeAtStart(TStream& stream) {
@@ -100,7 +90,6 @@ int64_t ID3v2SizeAtStart(TStream& stream) {
 
 TAudioFormat GetAudioFormatFromStream(TStream& stream) {
     try {
-        const int64_t streamSize = stream.GetSize();
         const int64_t start = ID3v2SizeAtStart(stream);
         uint8_t head[16] = {};
         stream.SetPosition(start);
@@ -109,7 +98,7 @@ TAudioFormat GetAudioFormatFromStream(TStream& stream) {
         for (const TFormatBinding* binding : FormatBindings())
             if (TAudioFormat format = binding->RecogniseStream(stream, start); format != afUnknown) return format;
         if (IsOtherStream(head)) return afUnknown;
-        if (HasMPEGFrame(stream, start, streamSize)) return afMPEG;
+        if (StartsMPEGAudio(stream, start)) return afMPEG;
     } catch (const std::exception&) {
         // A stream that cannot be read is of no known format.
     }

@@ -50,6 +50,11 @@ std::vector<uint8_t> TBlockReader::Bytes(int64_t position, size_t count) {
     std::vector<uint8_t> out;
     if (position < 0 || position >= FSize) return out;
     int64_t end = position + static_cast<int64_t>(std::min<uint64_t>(count, static_cast<uint64_t>(FSize - position)));
+    // A long run (a whole tag, a frame) is read in one go rather than block by block.
+    if (end - position >= 2 * kBlockSize) {
+        FStream.SetPosition(position);
+        return FStream.ReadBytes(end - position);
+    }
     out.reserve(static_cast<size_t>(end - position));
     while (position < end) {
         const TBlock& block = Block(position / kBlockSize);

@@ -24,7 +24,8 @@ public:
 
     int64_t Size() const { return FSize; }
 
-    // Up to count bytes at position; fewer (or none) where the stream ends.
+    // Up to count bytes at position; fewer (or none) where the stream ends. A
+    // run of two blocks or more is read straight from the stream, uncached.
     std::vector<uint8_t> Bytes(int64_t position, size_t count);
     // Exactly count bytes at position into out; false when the stream ends first.
     bool Read(int64_t position, void* out, size_t count);

@@ -15,14 +15,25 @@ TReadOnlyCallback gReadOnlyCallback;
 
 }  // namespace
 
+TFileSyncOptions& FileSyncOptions() {
+    static TFileSyncOptions options;
+    return options;
+}
+
 bool FileExists(const std::string& fileName) {
     native::TFileInfo info;
     return native::Stat(fileName, info) && info.Regular;
 }
 
-bool IsReadOnly(const std::string& fileName) {
+bool IsReadOnly(const std::string& fileName) { return FileStatus(fileName).ReadOnly; }
+
+TFileStatus FileStatus(const std::string& fileName) {
     native::TFileInfo info;
-    return native::Stat(fileName, info) && !info.Writable;
+    TFileStatus status;
+    if (!native::Stat(fileName, info)) return status;
+    status.Exists = info.Regular;
+    status.ReadOnly = !info.Writable;
+    return status;
 }
 
 void SetReadOnlyCallback(TReadOnlyCallback callback) {
@@ -30,8 +41,10 @@ void SetReadOnlyCallback(TReadOnlyCallback callback) {
     gReadOnlyCallback = std::move(callback);
 }
 
-bool MakeWritable(const std::string& fileName) {
-    if (!IsReadOnly(fileName)) return true;
+bool MakeWritable(const std::string& fileName) { return MakeWritable(fileName, FileStatus(fileName)); }
+
+bool MakeWritable(const std::string& fileName, const TFileStatus& status) {
+    if (!status.ReadOnly) return true;
     TReadOnlyCallback callback;
     {
         std::lock_guard<std::mutex> guard(gCallbackLock);
@@ -96,7 +109,7 @@ void RewriteFileAtomically(const std::string& linkOrFileName, const std::functio
             // name could reach a file someone else put there meanwhile.
             TFileStream out(fd, temporary);
             writer(out);
-            out.Sync();
+            if (FileSyncOptions().Rewrites) out.Sync();
         }
         native::CopyPermissions(original, temporary);
         if (!native::Replace(temporary, fileName))
@@ -106,6 +119,7 @@ void RewriteFileAtomically(const std::string& linkOrFileName, const std::functio
         throw;
     }
     // Make the rename itself durable.
+    if (!FileSyncOptions().Rewrites) return;
     native::SyncFolder(folder);
 }
 

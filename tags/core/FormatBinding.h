@@ -37,6 +37,12 @@ public:
     virtual void Clear(TTags& tags) const = 0;
     // Loads the native object; may raise, the container guards each format.
     virtual void LoadFromFile(TTags& tags, const std::string& fileName) const = 0;
+    // The same from the file as the container has opened it for reading (at
+    // position 0), so that the formats share one descriptor. By default the
+    // format opens the file itself.
+    virtual void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& /*file*/) const {
+        LoadFromFile(tags, fileName);
+    }
     virtual void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const = 0;
     // The load mapping: native fields into universal items (Load<Format>Tags).
     virtual void Merge(TTags& tags) const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace velmora {
 
@@ -101,6 +102,13 @@ int64_t FindMPEGFrame(const uint8_t* data, size_t size, size_t positions, bool d
             return static_cast<int64_t>(at);
     }
     return -1;
+}
+
+bool StartsMPEGAudio(TStream& stream, int64_t start) {
+    stream.SetPosition(start);
+    const std::vector<uint8_t> bytes = stream.ReadBytes(kMPEGRecognitionPositions + kMaxMPEGFrameLength + 4);
+    const bool endsStream = start + static_cast<int64_t>(bytes.size()) >= stream.GetSize();
+    return FindMPEGFrame(bytes.data(), bytes.size(), kMPEGRecognitionPositions, endsStream) >= 0;
 }
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tags/core/Stream.h"
+
 namespace velmora {
 
 enum TMPEGVersion : int32_t { tmpegvUnknown, tmpegv1, tmpegv2, tmpegv25 };
@@ -17,6 +19,10 @@ constexpr uint32_t kMPEGFreeFormatBitRate = 0xFFFF;
 // The longest frame a header can describe (layer II, version 2.5, 160 kbit/s
 // at 8 kHz, padded), header included.
 constexpr uint32_t kMaxMPEGFrameLength = 2881;
+
+// A stream is MPEG audio when a real frame starts within this many positions
+// of where its audio should start (behind any ID3v2 tags).
+constexpr size_t kMPEGRecognitionPositions = 1025;
 
 // What a frame header says about the frame it starts.
 struct TMPEGFrame {
@@ -57,5 +63,9 @@ bool ConfirmsMPEGFrame(const TMPEGFrame& frame, const uint8_t* next, size_t coun
 // audio should) at which a real frame starts, as ConfirmsMPEGFrame tells it;
 // dataEndsStream says whether data reaches the end of the stream. -1 when none.
 int64_t FindMPEGFrame(const uint8_t* data, size_t size, size_t positions, bool dataEndsStream);
+
+// Whether MPEG audio starts at `start` of the stream: a real frame within
+// kMPEGRecognitionPositions positions. Leaves the position undefined.
+bool StartsMPEGAudio(TStream& stream, int64_t start);
 
 }  // namespace velmora

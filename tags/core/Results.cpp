@@ -4,18 +4,18 @@
 
 namespace velmora {
 
-const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5},  {5, 6},
-                                 {6, 7}, {7, 8}, {8, 9}, {9, 10}, {11, 22}};
+// Each format's own "the file is read-only" code becomes 21 (after the codes of the list).
+const TResultTable kAPEv2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 21}, {11, 22}};
 const TResultTable kFlacResults{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5},   {5, 6},
                                 {6, 7}, {7, 9}, {8, 10}, {9, 14}, {10, 21}, {11, 13}};
-const TResultTable kID3v1Results{{0, 0}, {3, 5}, {4, 6}, {5, 7}};
-const TResultTable kID3v2Results{{0, 0}, {1, 1}, {2, 3}, {3, 4},  {4, 5},   {5, 6},
-                                 {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 13}, {11, 14}};
+const TResultTable kID3v1Results{{0, 0}, {3, 5}, {4, 6}, {5, 7}, {6, 21}};
+const TResultTable kID3v2Results{{0, 0}, {1, 1}, {2, 3},  {3, 4},   {4, 5},   {5, 6},  {6, 7},
+                                 {7, 8}, {8, 9}, {9, 10}, {10, 13}, {11, 14}, {12, 21}};
 const TResultTable kMP4Results{{0, 0}, {1, 1},  {2, 3}, {3, 4},   {4, 5},   {5, 6},  {6, 7},
                                {7, 13}, {8, 9}, {9, 10}, {10, 14}, {11, 19}, {12, 20}};
 const TResultTable kOggResults{{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 6},
                                {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 14}, {11, 21}};
-const TResultTable kWMAResults{{0, 0}, {1, 2}, {2, 15}, {3, 16}, {4, 17}, {5, 18}};
+const TResultTable kWMAResults{{0, 0}, {1, 2}, {2, 15}, {3, 16}, {4, 17}, {5, 18}, {6, 21}};
 
 const char* ResultMessage(int code) {
     switch (code) {

@@ -162,8 +162,9 @@ TFileStream::~TFileStream() {
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
     if (count <= 0) return 0;
-    int64_t done = native::Read(FHandle, buffer, count);
+    int64_t done = native::ReadAt(FHandle, buffer, count, FPosition);
     if (done < 0) throw EStreamError(ErrnoText("Cannot read", FFileName));
+    FPosition += done;
     FBytesRead += done;
     gTotalFileBytesRead += done;
     return static_cast<int32_t>(done);
@@ -173,28 +174,37 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     const auto* in = static_cast<const uint8_t*>(buffer);
     int32_t total = 0;
     while (total < count) {
-        int64_t done = native::Write(FHandle, in + total, count - total);
+        int64_t done = native::WriteAt(FHandle, in + total, count - total, FPosition);
         if (done <= 0) throw EStreamError(ErrnoText("Cannot write", FFileName));
         total += static_cast<int32_t>(done);
+        FPosition += done;
     }
+    if (FSize >= 0) FSize = std::max(FSize, FPosition);
     return total;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t result = native::Seek(FHandle, offset, origin);
-    if (result < 0) throw EStreamError(ErrnoText("Cannot seek in", FFileName));
-    return result;
+    const int64_t target = Target(offset, origin, FPosition, origin == TSeekOrigin::End ? GetSize() : 0);
+    if (target < 0) {
+        errno = EINVAL;
+        throw EStreamError(ErrnoText("Cannot seek in", FFileName));
+    }
+    FPosition = target;
+    return FPosition;
 }
 
 int64_t TFileStream::GetSize() {
-    int64_t size = native::Size(FHandle);
-    if (size < 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
-    return size;
+    if (FSize < 0) {
+        FSize = native::Size(FHandle);
+        if (FSize < 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
+    }
+    return FSize;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
     if (!native::Truncate(FHandle, newSize)) throw EStreamError(ErrnoText("Cannot resize", FFileName));
-    if (Position() > newSize) Seek(newSize, TSeekOrigin::Beginning);
+    FSize = newSize;
+    if (FPosition > newSize) FPosition = newSize;
 }
 
 void TFileStream::Sync() {

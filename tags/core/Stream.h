@@ -87,6 +87,10 @@ enum class TFileMode {
 };
 
 // A stream over an open file descriptor. The file is closed by the destructor.
+// It keeps its own position and reads and writes at it (pread, pwrite), and
+// takes the file's size once, keeping it up to date with its own writes: a
+// tag reader's many small seeks and size questions cost no system call. The
+// size it knows does not see another descriptor's writes to the same file.
 class TFileStream : public TStream {
 public:
     // Raises EStreamError when the file cannot be opened.
@@ -115,6 +119,8 @@ public:
 private:
     std::string FFileName;
     int FHandle = -1;
+    int64_t FPosition = 0;
+    int64_t FSize = -1;  // -1 until asked for
     int64_t FBytesRead = 0;
 };
 

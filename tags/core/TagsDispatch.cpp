@@ -1,5 +1,6 @@
 // Loading every format at once, merging by priority, and the save and removal passes.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tags/core/FileUtil.h"
@@ -111,10 +112,10 @@ bool IsLoaded(const TTags& tags, TTagType type) {
 
 // ASF is tried last, and only on files that no other reader claims: its
 // reader would otherwise be run on every MP3, WAV, FLAC and Ogg file.
-bool MayLoadWMA(const TTags& tags, const std::string& fileName) {
+bool MayLoadWMA(const TTags& tags, TStream& file) {
     for (TTagType claimed : {ttID3v2, ttWAV, ttFlac, ttOpusVorbis})
         if (IsLoaded(tags, claimed)) return false;
-    return GetAudioFormat(fileName) == afUnknown;
+    return GetAudioFormatFromStream(file) == afUnknown;
 }
 
 }  // namespace
@@ -133,15 +134,20 @@ int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
     if (!FileExists(fileName)) return result::kCannotOpen;
     // Each format's load is guarded, so a file that nobody may read would pass
-    // for one without tags: say that it cannot be opened instead.
+    // for one without tags: say that it cannot be opened instead. The formats
+    // that can read it through this one descriptor do.
+    std::unique_ptr<TFileStream> file;
     try {
-        TFileStream probe(fileName, TFileMode::Read);
+        file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
     } catch (const EStreamError&) {
         return result::kCannotOpen;
     }
     for (const TFormatBinding* binding : FormatBindings()) {
-        if (binding->Type() == ttWMA && !MayLoadWMA(*this, fileName)) continue;
-        Guarded([&] { binding->LoadFromFile(*this, fileName); });
+        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *file)) continue;
+        Guarded([&] {
+            file->SetPosition(0);
+            binding->LoadFromOpenedFile(*this, fileName, *file);
+        });
     }
     FileName = fileName;
     for (const TFormatBinding* binding : FormatBindings())
@@ -213,6 +219,8 @@ int TTags::SaveFormat(TTagType type, const std::string& fileName, TStream* strea
 
 int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
     TPreservedFileTime keepTime(fileName, PreserveFileDateTime);
+    const TFileStatus status = FileStatus(fileName);
+    if (status.Exists && !MakeWritable(fileName, status)) return result::kReadOnly;
     if (tagType != ttAutomatic) {
         if (!IsFormatType(tagType)) return result::kUnexpected;
         return SaveFormat(tagType, fileName, nullptr, true);
@@ -231,7 +239,7 @@ int TTags::SaveToFile(const std::string& fileName, TTagType tagType) {
                 loaded.push_back(binding);
                 loadedMarksSaved = loadedMarksSaved || binding->MarksSaved();
             }
-    const bool exists = FileExists(fileName);
+    const bool exists = status.Exists;
     TNaturalSave natural;
     if (exists && !loadedMarksSaved) {
         natural = NaturalSaveOf(fileName);
@@ -288,6 +296,10 @@ int TTags::SaveToStream(TStream& stream, bool buffered, TTagType tagType) {
 
 int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
     if (!FileExists(fileName)) return result::kInvalidInput;
+    if (tagType != ttAutomatic && (tagType < ttAPEv2 || tagType > ttWMA)) return result::kUnexpected;
+    // Refused before any format is asked: their answers for a file without
+    // their tag would make a refusal look like nothing to remove.
+    if (!MakeWritable(fileName)) return result::kReadOnly;
     auto removeOne = [&](const TFormatBinding& binding) {
         try {
             return binding.Results().Translate(binding.RemoveFromFile(fileName));
@@ -311,9 +323,8 @@ int TTags::RemoveTagFromFile(const std::string& fileName, TTagType tagType) {
         int code = outcome.Result();
         return code != result::kUnexpected && IsFailure(code) ? code : result::kSuccess;
     }
-    if (tagType < ttAPEv2 || tagType > ttWMA) return result::kUnexpected;
     const TFormatBinding* binding = FormatBinding(tagType);
-    return binding ? removeOne(*binding) : result::kUnexpected;
+    return binding ? removeOne(*binding) : result::kFormatNotSupported;
 }
 
 int64_t TTags::GetSize() const {

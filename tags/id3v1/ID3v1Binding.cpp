@@ -19,6 +19,9 @@ public:
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
         tags.Native<TID3v1Tag>().LoadFromFile(fileName);
     }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        tags.Native<TID3v1Tag>().LoadFromFile(fileName, file);
+    }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override { tags.Native<TID3v1Tag>().LoadFromStream(stream); }
     void Merge(TTags& tags) const override { LoadID3v1Tags(tags); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool) const override {

@@ -131,12 +131,16 @@ int TID3v1Tag::LoadFromFile(const std::string& fileName) {
     if (!FileExists(fileName)) return id3v1result::kCannotOpen;
     try {
         TFileStream file(fileName, TFileMode::Read);
-        int result = LoadFromStream(file);
-        if (result == id3v1result::kSuccess) SourceFileName = fileName;
-        return result;
+        return LoadFromFile(fileName, file);
     } catch (const std::exception&) {
         return id3v1result::kNoTag;
     }
+}
+
+int TID3v1Tag::LoadFromFile(const std::string& fileName, TStream& file) {
+    int result = LoadFromStream(file);
+    if (result == id3v1result::kSuccess) SourceFileName = fileName;
+    return result;
 }
 
 int TID3v1Tag::LoadFromStream(TStream& stream) {

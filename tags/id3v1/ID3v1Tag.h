@@ -80,6 +80,8 @@ public:
     bool Assign(const TID3v1Tag& source);
 
     int LoadFromFile(const std::string& fileName);
+    // The same from the file opened as `file` by the caller.
+    int LoadFromFile(const std::string& fileName, TStream& file);
     int LoadFromStream(TStream& stream);
     int LoadFromMemory(const void* address);  // exactly 128 bytes
     int SaveToFile(const std::string& fileName, bool writeLyricsTag);

@@ -12,8 +12,15 @@ constexpr size_t kInflateStep = 64 * 1024;
 
 }  // namespace
 
-TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>& out) {
+uint64_t InflateAllowanceFor(uint64_t tagBytes) {
+    const uint64_t scaled = tagBytes > kMaxInflatedFrameSize / kInflateRatio ? kMaxInflatedFrameSize : tagBytes * kInflateRatio;
+    return std::clamp<uint64_t>(scaled, kMinInflateAllowance, kMaxInflatedFrameSize);
+}
+
+TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>& out,
+                           size_t* producedOut) {
     out.clear();
+    if (producedOut != nullptr) *producedOut = 0;
     if (size > UINT_MAX) return TInflateResult::Corrupt;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return TInflateResult::Corrupt;
@@ -48,6 +55,7 @@ TInflateResult ZlibInflate(const uint8_t* data, size_t size, size_t limit, std::
     }
     size_t produced = buffer.size() - z.avail_out;
     inflateEnd(&z);
+    if (producedOut != nullptr) *producedOut = produced;
     if (result == TInflateResult::Ok && produced > limit) result = TInflateResult::TooLarge;
     if (result != TInflateResult::Ok) return result;
     buffer.resize(produced);

@@ -12,16 +12,6 @@ namespace velmora {
 
 namespace {
 
-// Writers disagree on whether a stated data length is syncsafe (eyeD3 writes
-// 2.4 lengths plain), so the bound takes the larger reading of the same bytes.
-// The absolute cap holds either way.
-uint64_t DataLengthBound(uint32_t value) {
-    if (value > 0x0FFFFFFF) return value;
-    uint64_t plain = 0;
-    for (int shift = 21; shift >= 0; shift -= 7) plain = (plain << 8) | ((value >> shift) & 0x7F);
-    return std::max<uint64_t>(value, plain);
-}
-
 uint64_t NextSerial() {
     static std::atomic<uint64_t> last{0};
     return ++last;
@@ -36,8 +26,32 @@ bool StartsWith(const std::vector<uint8_t>& data, const char* prefix, size_t len
 TID3v2Frame::TID3v2Frame(TID3v2Frames* parent) : Parent(parent), Serial(NextSerial()) {}
 
 void TID3v2Frame::SetData(std::vector<uint8_t> data) {
+    RawFlagsVersion = 0;
     Stream.Bytes() = std::move(data);
     Stream.SetPosition(0);
+    FInflated.clear();
+    FInflateState = TInflateState::NotTried;
+}
+
+const std::vector<uint8_t>* TID3v2Frame::Value() const {
+    if (Encrypted) return nullptr;
+    if (!Compressed) return &Data();
+    if (FInflateState == TInflateState::NotTried)
+        FInflateState = Inflate(FInflated) ? TInflateState::Inflated : TInflateState::Failed;
+    return FInflateState == TInflateState::Inflated ? &FInflated : nullptr;
+}
+
+bool TID3v2Frame::Inflate(std::vector<uint8_t>& out) const {
+    // Encrypted data is no zlib stream until decrypted, which is not done here.
+    if (Encrypted || Data().size() <= 4) return false;
+    uint64_t* allowance = Parent != nullptr ? &Parent->Root->InflateAllowance : nullptr;
+    const uint64_t limit = std::min<uint64_t>(kMaxInflatedFrameSize, allowance ? *allowance : kMaxInflatedFrameSize);
+    size_t produced = 0;
+    const TInflateResult result = ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), out, &produced);
+    // Work done on a stream that failed counts too, or many small bombs would
+    // each inflate up to the bound in vain.
+    if (allowance) *allowance -= std::min<uint64_t>(*allowance, produced);
+    return result == TInflateResult::Ok;
 }
 
 int TID3v2Frame::Index() const {
@@ -82,12 +96,9 @@ void TID3v2Frame::EncodeFlags4() {
 }
 
 bool TID3v2Frame::DeCompress() {
-    // Encrypted data is no zlib stream until decrypted, which is not done here.
-    if (Encrypted || Data().size() <= 4) return false;
-    uint64_t limit = kMaxInflatedFrameSize;
-    if (DataLengthIndicator) limit = std::min(limit, DataLengthBound(DataLengthIndicatorValue));
     std::vector<uint8_t> inflated;
-    if (ZlibInflate(Data().data(), Data().size(), static_cast<size_t>(limit), inflated) != TInflateResult::Ok) return false;
+    if (FInflateState == TInflateState::Inflated) inflated = std::move(FInflated);
+    else if (FInflateState == TInflateState::Failed || !Inflate(inflated)) return false;
     SetData(std::move(inflated));
     Compressed = false;
     DataLengthIndicator = false;
@@ -142,6 +153,8 @@ bool TID3v2Frame::Assign(const TID3v2Frame& source) {
     EncryptionMethod = source.EncryptionMethod;
     DataLengthIndicatorValue = source.DataLengthIndicatorValue;
     SetData(source.Data());
+    RawFlags = source.RawFlags;
+    RawFlagsVersion = source.RawFlagsVersion;
     return true;
 }
 
@@ -151,7 +164,7 @@ bool TID3v2Frame::Delete() {
 }
 
 void TID3v2Frame::Clear() {
-    Stream.Clear();
+    SetData({});
     Size = 0;
     Flags = 0;
     TagAlterPreservation = FileAlterPreservation = ReadOnly = false;

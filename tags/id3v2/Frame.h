@@ -40,10 +40,22 @@ public:
     uint8_t EncryptionMethod = 0;
     uint32_t DataLengthIndicatorValue = 0;  // decompressed length (or 2.4 data length indicator)
     bool AlreadyParsed = false;             // scratch mark for callers
+    // The flag bytes as read, of a frame too short for the header bytes they
+    // announce: such a frame is kept as it was read and written back with
+    // them (in the version it was read in) until its data changes.
+    uint16_t RawFlags = 0;
+    uint8_t RawFlagsVersion = 0;  // 0: none
 
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
+    // The data as it will be written (compressed when the frame is).
     const std::vector<uint8_t>& Data() const { return Stream.Bytes(); }
     void SetData(std::vector<uint8_t> data);
+    // The data as its fields are read: inflated the first time it is asked for
+    // when the frame is compressed (the frame itself stays compressed, so an
+    // unchanged frame is written back as it was). Null when there is no value
+    // to read: encrypted data, a stream that does not inflate within the
+    // frame's and the tag's bounds.
+    const std::vector<uint8_t>* Value() const;
     int Index() const;  // position in the parent's list, -1 without one
 
     // Flags <-> the decoded booleans, per version.
@@ -52,9 +64,10 @@ public:
     void DecodeFlags4();
     void EncodeFlags4();
 
-    // Inflates the data (a zlib stream). The output is bounded by the data
-    // length indicator when there is one and by kMaxInflatedFrameSize always.
-    // On failure the frame keeps its compressed data and flags.
+    // Inflates the data (a zlib stream) for good. Whatever length the header
+    // states (writers get it wrong), the output is bounded by
+    // kMaxInflatedFrameSize and by what the tag may still inflate. On failure
+    // the frame keeps its compressed data and flags.
     bool DeCompress();
     // Deflates non-empty data at the best level; the old length becomes the
     // data length indicator.
@@ -77,6 +90,16 @@ public:
 
 protected:
     bool FWasUnsynchronised = false;
+
+private:
+    // Inflates the data within the bounds, taking what it produces from the
+    // tag's allowance. False when it cannot.
+    bool Inflate(std::vector<uint8_t>& out) const;
+
+    // The inflated value of compressed data, once asked for.
+    mutable std::vector<uint8_t> FInflated;
+    enum class TInflateState : uint8_t { NotTried, Inflated, Failed };
+    mutable TInflateState FInflateState = TInflateState::NotTried;
 };
 
 }  // namespace velmora

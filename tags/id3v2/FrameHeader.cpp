@@ -59,6 +59,7 @@ void ReadExtraBytes(TByteReader& reader, uint8_t majorVersion, TID3v2Frame& fram
 }
 
 size_t ExtraBytesToWrite(const TID3v2Frame& frame, uint8_t majorVersion) {
+    if (frame.RawFlagsVersion == majorVersion) return 0;
     // 2.3 has no flag for a bare data length: its 4 bytes go out only with
     // compression, else readers would take them for data.
     if (majorVersion == 3) return (frame.Compressed ? 4 : 0) + (frame.Encrypted ? 1 : 0) + (frame.GroupingIdentity ? 1 : 0);
@@ -72,6 +73,13 @@ bool EncodeFrameHeader(TID3v2Frame& frame, uint8_t majorVersion, uint64_t dataSi
     if (majorVersion != 3 && majorVersion != 4) return false;
     const uint64_t fullSize = dataSize + ExtraBytesToWrite(frame, majorVersion);
     if (dataSize > kMaxFrameSize || fullSize > kMaxFrameSize) return false;
+    if (frame.RawFlagsVersion == majorVersion) {
+        out.insert(out.end(), frame.ID.Bytes.begin(), frame.ID.Bytes.end());
+        if (majorVersion == 3) PutU32BE(out, static_cast<uint32_t>(dataSize));
+        else PutSyncSafe32(out, static_cast<uint32_t>(dataSize));
+        PutU16BE(out, frame.RawFlags);
+        return true;
+    }
     const uint64_t dataLength = DataLengthToWrite(frame, dataSize);
     const bool withDataLength = ExtraBytesToWrite(frame, majorVersion) >= 4;
     if (withDataLength && dataLength > (majorVersion == 4 ? kMaxFrameSize : UINT32_MAX)) return false;

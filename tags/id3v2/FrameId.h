@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,13 @@ struct TFrameID {
     TFrameID(const char16_t* text);        // NOLINT
     static TFrameID FromBytes(const uint8_t* bytes, size_t length);
 
-    bool operator==(const TFrameID&) const = default;
+    // One comparison of the four bytes: the mapping compares IDs all the time.
+    bool operator==(const TFrameID& other) const {
+        uint32_t mine, theirs;
+        std::memcpy(&mine, Bytes.data(), 4);
+        std::memcpy(&theirs, other.Bytes.data(), 4);
+        return mine == theirs;
+    }
     // The characters up to the first zero byte.
     std::string Text() const;
     // Four (version 2: three) characters, each "A" to "Z" or "0" to "9";

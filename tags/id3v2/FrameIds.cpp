@@ -39,11 +39,11 @@ TFrameID FromChars(const TChar* text, size_t length) {
 
 }  // namespace
 
-TFrameID::TFrameID(const char* text) : TFrameID(text ? FromChars(text, std::strlen(text)) : TFrameID()) {}
+// Only the first four characters count: the text is read no further.
+TFrameID::TFrameID(const char* text) : TFrameID(text ? FromChars(text, 4) : TFrameID()) {}
 TFrameID::TFrameID(const std::string& text) : TFrameID(FromChars(text.data(), text.size())) {}
 TFrameID::TFrameID(const std::u16string& text) : TFrameID(FromChars(text.data(), text.size())) {}
-TFrameID::TFrameID(const char16_t* text)
-    : TFrameID(text ? FromChars(text, std::char_traits<char16_t>::length(text)) : TFrameID()) {}
+TFrameID::TFrameID(const char16_t* text) : TFrameID(text ? FromChars(text, 4) : TFrameID()) {}
 
 TFrameID TFrameID::FromBytes(const uint8_t* bytes, size_t length) {
     TFrameID id;

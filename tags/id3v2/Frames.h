@@ -10,6 +10,7 @@
 
 #include "tags/core/Stream.h"
 #include "tags/core/Text.h"
+#include "tags/id3v2/Compression.h"
 #include "tags/id3v2/Frame.h"
 #include "tags/id3v2/FrameId.h"
 #include "tags/id3v2/TextEncoding.h"
@@ -62,6 +63,13 @@ public:
     // before loading frames (as mutagen and eyeD3 do) clears this first.
     bool Unsynchronised = false;
     bool ParseCoverArts = true;   // false: picture frames are loaded without their data
+    bool ReadFrameData = true;    // false: no frame's data is read (where the frames lie is all that is wanted)
+    // A 2.4 frame size was read that writing the frame back does not give
+    // (plain, or with bytes that are not syncsafe).
+    bool FrameSizesRepaired = false;
+    // How many more bytes the tag's compressed frames may inflate to; each
+    // frame takes what it produced (see TID3v2Frame::Value).
+    uint64_t InflateAllowance = kMaxInflatedFrameSize;
     // A frame larger than the bytes left in the tag was met.
     bool Error() const { return Root->FError; }
 

@@ -1,6 +1,8 @@
 #include "tags/id3v2/ID3v2Binding.h"
 
+#include "tags/core/MPEGFrame.h"
 #include "tags/core/Tags.h"
+#include "tags/id3v2/ID3v2Hosts.h"
 #include "tags/id3v2/ID3v2Mapping.h"
 
 namespace velmora {
@@ -17,16 +19,13 @@ public:
     void Clear(TTags& tags) const override { tags.Native<TID3v2Tag>().Clear(); }
 
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
-        TID3v2Tag& tag = tags.Native<TID3v2Tag>();
-        tag.ParseAudioAttributes = tags.ParseAudioAttributes;
-        // Picture data is always read, whatever the container's ParseCoverArts
-        // says (that decides whether pictures become container pictures): a
-        // tag saved back can only keep the pictures it holds.
-        tag.ParseCoverArts = true;
-        Finish(tag, tag.LoadFromFile(fileName, true));
+        Finish(Prepared(tags).LoadFromFile(fileName, true), tags);
+    }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        Finish(Prepared(tags).LoadFromFile(fileName, file, true), tags);
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
-        Finish(tags.Native<TID3v2Tag>(), tags.Native<TID3v2Tag>().LoadFromStream(stream, buffered));
+        Finish(tags.Native<TID3v2Tag>().LoadFromStream(stream, buffered), tags);
     }
     void Merge(TTags& tags) const override { LoadID3v2Tags(tags); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const override {
@@ -47,6 +46,13 @@ public:
         for (const char* id : {"SEFC", "SESC", "TLEN"}) tags.Native<TID3v2Tag>().DeleteFrame(TFrameID(id));
     }
 
+    // A leading tag whose size cannot be believed is not skipped by the
+    // container's scan; the loader knows where it ends and MPEG audio starts.
+    TAudioFormat RecogniseStream(TStream& stream, int64_t start) const override {
+        const int64_t tags = id3v2host::ReadLeadingTags(stream, start).Length;
+        return tags > 0 && StartsMPEGAudio(stream, start + tags) ? afMPEG : afUnknown;
+    }
+
     std::optional<double> Attribute(const TTags& tags, TAudioAttribute attribute) const override {
         return tags.Native<TID3v2Tag>().StreamAttributes().Attribute(attribute);
     }
@@ -56,11 +62,21 @@ public:
     }
 
 private:
-    // Frames are handed to the mapping plain: without unsynchronisation, inflated.
-    static void Finish(TID3v2Tag& tag, int result) {
+    // The tag with the container's options for loading a file. Picture data
+    // is always read, whatever the container's ParseCoverArts says (that
+    // decides whether pictures become container pictures): a tag saved back
+    // can only keep the pictures it holds.
+    static TID3v2Tag& Prepared(TTags& tags) {
+        TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+        tag.ParseAudioAttributes = tags.ParseAudioAttributes;
+        tag.ParseCoverArts = true;
+        return tag;
+    }
+    // Frames are handed to the mapping without unsynchronisation; compressed
+    // frames inflate only when the mapping reads their value.
+    static void Finish(int result, TTags& tags) {
         if (result == id3v2result::kUnexpected) return;
-        tag.RemoveUnsynchronisationOnAllFrames();
-        tag.DeCompressAllFrames();
+        tags.Native<TID3v2Tag>().RemoveUnsynchronisationOnAllFrames();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "tags/id3v2/ID3v2Containers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tags/core/ByteReader.h"
 #include "tags/id3v2/ID3v2Tag.h"
@@ -16,6 +17,26 @@ std::vector<uint8_t> U64LEBytes(int64_t value) {
     std::vector<uint8_t> bytes;
     PutU64LE(bytes, static_cast<uint64_t>(value));
     return bytes;
+}
+
+// How many bytes a and b share at their start, and at their end (whole
+// blocks compared at once: a tag is mostly unchanged bytes).
+constexpr size_t kCompareBlock = 64;
+
+size_t SamePrefix(const uint8_t* a, const uint8_t* b, size_t count) {
+    size_t same = 0;
+    while (count - same >= kCompareBlock && std::memcmp(a + same, b + same, kCompareBlock) == 0) same += kCompareBlock;
+    while (same < count && a[same] == b[same]) ++same;
+    return same;
+}
+
+size_t SameSuffix(const uint8_t* a, const uint8_t* b, size_t count) {
+    size_t same = 0;
+    while (count - same >= kCompareBlock &&
+           std::memcmp(a + count - same - kCompareBlock, b + count - same - kCompareBlock, kCompareBlock) == 0)
+        same += kCompareBlock;
+    while (same < count && a[count - same - 1] == b[count - same - 1]) ++same;
+    return same;
 }
 
 TID3v2Edit Refused(int error) {
@@ -46,12 +67,19 @@ bool FitsInPlace(int64_t oldLength, const TID3v2TagImage& image, uint32_t paddin
     return padding <= paddingToWrite && padding <= image.MaxPadding();
 }
 
-TID3v2Edit InPlaceEdit(int64_t offset, int64_t oldLength, const TID3v2TagImage& image) {
+TID3v2Edit InPlaceEdit(const std::vector<uint8_t>& old, int64_t offset, int64_t oldLength, const TID3v2TagImage& image) {
     TID3v2Edit edit;
     edit.InPlace = true;
-    edit.Offset = offset;
     edit.Padding = static_cast<uint64_t>(oldLength - image.Length());
-    edit.Bytes = image.Bytes(edit.Padding);
+    std::vector<uint8_t> bytes = image.Bytes(edit.Padding);
+    size_t first = 0;
+    size_t end = bytes.size();
+    if (old.size() >= bytes.size()) {
+        first = SamePrefix(bytes.data(), old.data(), bytes.size());
+        end = bytes.size() - SameSuffix(bytes.data() + first, old.data() + first, bytes.size() - first);
+    }
+    edit.Offset = offset + static_cast<int64_t>(first);
+    edit.Bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(first), bytes.begin() + static_cast<std::ptrdiff_t>(end));
     return edit;
 }
 
@@ -67,7 +95,7 @@ TID3v2Edit PlanChunkListSave(TBlockReader& in, const TChunkList& list, const TID
         // The old tag must lie inside its chunk to be overwritten there.
         const int64_t oldLength = TagLengthAt(in, old->Body);
         if (oldLength <= old->Size && FitsInPlace(oldLength, image, paddingToWrite)) {
-            TID3v2Edit edit = InPlaceEdit(old->Body, oldLength, image);
+            TID3v2Edit edit = InPlaceEdit(in.Bytes(old->Body, static_cast<size_t>(oldLength)), old->Body, oldLength, image);
             edit.FailureCode = id3v2result::kContainerError;
             return edit;
         }
@@ -158,7 +186,7 @@ TID3v2Edit PlanDSFSave(TBlockReader& in, const TDSFLayout& layout, const TID3v2T
         if (oldLength == 0 && at != layout.TotalSize) return Refused(id3v2result::kInconsistent);
     }
     if (FitsInPlace(oldLength, image, paddingToWrite)) {
-        TID3v2Edit edit = InPlaceEdit(at, oldLength, image);
+        TID3v2Edit edit = InPlaceEdit(in.Bytes(at, static_cast<size_t>(oldLength)), at, oldLength, image);
         edit.FailureCode = id3v2result::kContainerError;
         return edit;
     }
@@ -194,10 +222,21 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListSave(in, *list, image, paddingToWrite);
     if (std::optional<TDSFLayout> dsf = ScanDSF(in)) return PlanDSFSave(in, *dsf, image, paddingToWrite);
 
-    // A plain file: the tag in front of the audio.
+    // A plain file: the tag in front of the audio, which starts where the
+    // loader's reading of the old tag ends. A tag whose stated size lies inside
+    // the file is read once, for both that reading and an in-place edit.
     const int64_t fileSize = in.Size();
-    const int64_t oldLength = std::min(TagLengthAt(in, 0), fileSize);
-    if (FitsInPlace(oldLength, image, paddingToWrite)) return InPlaceEdit(0, oldLength, image);
+    const int64_t stated = TagLengthAt(in, 0);
+    TMemoryStream head(stated <= fileSize ? in.Bytes(0, static_cast<size_t>(stated)) : std::vector<uint8_t>());
+    TTagRegion old = ReadTagRegion(head, 0);
+    // Read from memory, only a believed size is what the file says as well.
+    if (!old.SizeBelieved) old = ReadTagRegion(stream, 0);
+    if (old.Present && !old.Complete) return Refused(id3v2result::kInconsistent);
+    const int64_t oldLength = old.Length;
+    if (FitsInPlace(oldLength, image, paddingToWrite)) {
+        const bool inHead = oldLength <= head.GetSize();
+        return InPlaceEdit(inHead ? head.Bytes() : in.Bytes(0, static_cast<size_t>(oldLength)), 0, oldLength, image);
+    }
     TID3v2Edit edit;
     edit.Padding = std::min<uint64_t>(paddingToWrite, image.MaxPadding());
     edit.Plan.Insert(image.Bytes(edit.Padding));
@@ -205,12 +244,22 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
     return edit;
 }
 
-TID3v2Edit PlanTagRemoval(TStream& stream) {
+TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag) {
+    // The tags at the start go, each as far as the loader reads it; one that
+    // cannot be read completely is not guessed at.
+    TLeadingTags leading;
+    if (everyLeadingTag) {
+        leading = ReadLeadingTags(stream, 0);
+    } else if (const TTagRegion first = ReadTagRegion(stream, 0); first.Present) {
+        leading.Length = first.Length;
+        leading.Complete = first.Complete;
+    }
     TBlockReader in(stream);
     const int64_t fileSize = in.Size();
-    if (const int64_t length = std::min(TagLengthAt(in, 0), fileSize); length > 0) {
+    if (leading.Length > 0) {
+        if (!leading.Complete) return Refused(id3v2result::kInconsistent);
         TID3v2Edit edit;
-        edit.Plan.Copy(length, fileSize - length);
+        edit.Plan.Copy(leading.Length, fileSize - leading.Length);
         return edit;
     }
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListRemoval(in, *list);

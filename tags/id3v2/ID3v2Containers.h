@@ -15,8 +15,10 @@ namespace velmora::id3v2host {
 // it must fit, and the padding left over must stay within paddingToWrite.
 bool FitsInPlace(int64_t oldLength, const TID3v2TagImage& image, uint32_t paddingToWrite);
 
-// The in-place edit writing image over the old tag of oldLength bytes at offset.
-TID3v2Edit InPlaceEdit(int64_t offset, int64_t oldLength, const TID3v2TagImage& image);
+// The in-place edit writing image over the old tag of oldLength bytes at
+// offset, whose bytes are `old`: only the bytes that differ from them are
+// written (none when nothing changed).
+TID3v2Edit InPlaceEdit(const std::vector<uint8_t>& old, int64_t offset, int64_t oldLength, const TID3v2TagImage& image);
 
 TID3v2Edit PlanChunkListSave(TBlockReader& in, const TChunkList& list, const TID3v2TagImage& image,
                              uint32_t paddingToWrite);
@@ -26,8 +28,10 @@ TID3v2Edit PlanDSFSave(TBlockReader& in, const TDSFLayout& layout, const TID3v2T
 TID3v2Edit PlanDSFRemoval(TBlockReader& in, const TDSFLayout& layout);
 
 // By the kind of the host file: the edit that writes the tag, or strips it
-// (Error 2 when there is no tag).
+// (Error 2 when there is no tag). A removal asked for strips every tag at the
+// start of a plain file; a save of a tag without frame data only the tag it
+// replaces.
 TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite);
-TID3v2Edit PlanTagRemoval(TStream& stream);
+TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag = true);
 
 }  // namespace velmora::id3v2host

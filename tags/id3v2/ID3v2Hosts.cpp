@@ -45,6 +45,43 @@ int64_t TagLengthAt(TBlockReader& in, int64_t offset) {
     return length;
 }
 
+TTagRegion ReadTagRegion(TStream& stream, int64_t offset) {
+    TTagRegion region;
+    uint8_t id[3] = {};
+    stream.SetPosition(offset);
+    if (stream.Read(id, 3) != 3 || std::memcmp(id, "ID3", 3) != 0) return region;
+    // The loader itself, without the frame data it would skip over anyway.
+    TID3v2Tag tag;
+    tag.ReadFrameData = false;
+    tag.ParseAudioAttributes = false;
+    try {
+        stream.SetPosition(offset);
+        region.Present = tag.LoadTagFromStream(stream) == id3v2result::kSuccess && tag.Loaded;
+    } catch (const std::exception&) {
+        region.Present = false;
+    }
+    if (!region.Present) return region;
+    region.Length = tag.TotalSize();
+    region.Complete = !tag.ReadIncomplete();
+    region.SizeBelieved = tag.SizeBelieved();
+    return region;
+}
+
+TLeadingTags ReadLeadingTags(TStream& stream, int64_t start) {
+    // A file rarely starts with more than two; a chain of them is no audio.
+    constexpr int kMaxTags = 16;
+    TLeadingTags tags;
+    for (int i = 0; i < kMaxTags; ++i) {
+        const TTagRegion region = ReadTagRegion(stream, start + tags.Length);
+        if (!region.Present) break;
+        tags.Length += region.Length;
+        tags.Complete = tags.Complete && region.Complete;
+    }
+    return tags;
+}
+
+int64_t LeadingTagsLength(TStream& stream, int64_t start) { return ReadLeadingTags(stream, start).Length; }
+
 bool IsTagChunk(TSourceFileType type, const std::string& id) {
     switch (type) {
     case sftWAVE:

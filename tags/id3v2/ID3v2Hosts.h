@@ -19,6 +19,24 @@ namespace velmora::id3v2host {
 // plus 10 for a 2.4 footer. 0 when no "ID3" header is there.
 int64_t TagLengthAt(TBlockReader& in, int64_t offset);
 
+// A tag at a stream offset as the loader reads it.
+struct TTagRegion {
+    bool Present = false;   // a header the loader accepts is there
+    int64_t Length = 0;         // the bytes the tag owns (TID3v2Tag::TotalSize)
+    bool Complete = false;      // all of its frames could be read
+    bool SizeBelieved = false;  // Length is what the header states
+};
+TTagRegion ReadTagRegion(TStream& stream, int64_t offset);
+
+// The tags at `start`, one right behind the other, as the loader reads them:
+// their length together (0 without any), and whether each was read completely.
+struct TLeadingTags {
+    int64_t Length = 0;
+    bool Complete = true;
+};
+TLeadingTags ReadLeadingTags(TStream& stream, int64_t start);
+int64_t LeadingTagsLength(TStream& stream, int64_t start);
+
 // Whether a chunk of that ID carries a tag in a file of that type.
 bool IsTagChunk(TSourceFileType type, const std::string& id);
 

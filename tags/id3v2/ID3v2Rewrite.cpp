@@ -10,13 +10,12 @@
 
 namespace velmora {
 
-int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TStream& file) {
+int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TFileStream& file) {
     try {
         if (edit.InPlace) {
-            TFileStream out(fileName, TFileMode::ReadWrite);
-            out.SetPosition(edit.Offset);
-            out.WriteBuffer(edit.Bytes.data(), static_cast<int64_t>(edit.Bytes.size()));
-            out.Sync();
+            file.SetPosition(edit.Offset);
+            file.WriteBuffer(edit.Bytes.data(), static_cast<int64_t>(edit.Bytes.size()));
+            if (FileSyncOptions().InPlacePatches) file.Sync();
         } else {
             RewriteFileAtomically(fileName, [&](TFileStream& out) { edit.Plan.WriteTo(file, out); });
         }
@@ -51,7 +50,7 @@ int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
     if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
     std::unique_ptr<TFileStream> file;
     try {
-        file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+        file = std::make_unique<TFileStream>(fileName, TFileMode::ReadWrite);
     } catch (const std::exception&) {
         return id3v2result::kCannotOpen;
     }

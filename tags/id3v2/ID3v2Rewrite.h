@@ -23,17 +23,18 @@ struct TID3v2Edit {
     int FailureCode = 6;         // what a failed write reports
 };
 
-// Applies an edit to a file opened for reading as `file`: in place through a
-// second descriptor opened for writing, else through RewriteFileAtomically.
-// Returns 0 or the edit's FailureCode.
-int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TStream& file);
+// Applies an edit to a file opened for reading and writing as `file`: in
+// place through it (synced as FileSyncOptions says), else through
+// RewriteFileAtomically. Returns 0 or the edit's FailureCode.
+int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TFileStream& file);
 // Applies an edit to a stream: in place, or by building the new content in
 // memory first and then writing it over the stream.
 int ApplyEditToStream(const TID3v2Edit& edit, TStream& stream);
 
-// Plans an edit of an existing file opened for reading and applies it, keeping
-// the modification time when asked. A read-only file gives 12, one that cannot
-// be opened 4. The padding of the tag written goes to paddingWritten.
+// Plans an edit of an existing file and applies it, keeping the modification
+// time when asked; the file is opened once, for reading and writing. A
+// read-only file gives 12, one that cannot be opened 4. The padding of the tag
+// written goes to paddingWritten.
 int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
                      const std::function<TID3v2Edit(TStream& file)>& plan, uint64_t* paddingWritten = nullptr);
 

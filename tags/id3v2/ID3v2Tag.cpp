@@ -91,6 +91,12 @@ void TID3v2Tag::Clear() {
     DSFInfo.Clear();
     DFFInfo.ResetData();
     FPosition = 0;
+    FFramesEnd = 0;
+    FOwnedEnd = 0;
+    FSizeTrusted = false;
+    FReadIncomplete = false;
+    FrameSizesRepaired = false;
+    InflateAllowance = kMaxInflatedFrameSize;
     FWasUnsynchronised = false;
     FError = false;
     FSourceFileType = sftUnknown;
@@ -114,6 +120,13 @@ bool TID3v2Tag::Assign(const TID3v2Tag& source) {
     Experimental = source.Experimental;
     FooterPresent = source.FooterPresent;
     Size = source.Size;
+    FPosition = source.FPosition;
+    FFramesEnd = source.FFramesEnd;
+    FOwnedEnd = source.FOwnedEnd;
+    FSizeTrusted = source.FSizeTrusted;
+    FReadIncomplete = source.FReadIncomplete;
+    FrameSizesRepaired = source.FrameSizesRepaired;
+    InflateAllowance = source.InflateAllowance;
     PaddingSize = source.PaddingSize;
     PaddingToWrite = source.PaddingToWrite;
     FSourceFileType = source.FSourceFileType;
@@ -131,6 +144,7 @@ bool TID3v2Tag::Assign(const TID3v2Tag& source) {
 
 int64_t TID3v2Tag::TotalSize() const {
     if (!Loaded) return 0;
+    if (!FSizeTrusted) return std::max<int64_t>(FOwnedEnd - FPosition, kID3v2HeaderSize);
     return static_cast<int64_t>(Size) + (FooterPresent ? kID3v2HeaderSize : 0);
 }
 
@@ -282,6 +296,8 @@ void TID3v2Tag::NoteWritten(const TID3v2TagImage& image, uint64_t padding) {
     const uint32_t body = static_cast<uint32_t>(image.Body.size() + padding);
     for (int i = 0; i < 4; ++i) CodedSize[static_cast<size_t>(i)] = static_cast<uint8_t>((body >> (7 * (3 - i))) & 0x7F);
     Size = body + static_cast<uint32_t>(kID3v2HeaderSize);
+    FSizeTrusted = true;
+    FrameSizesRepaired = false;
     FooterPresent = false;
     ExtendedHeader = false;
 }

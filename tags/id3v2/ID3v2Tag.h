@@ -173,13 +173,29 @@ public:
     uint32_t BitRate() const { return FBitRate; }
     // The attributes above as one record, for TSourceAudioAttributes.
     TID3v2StreamAttributes StreamAttributes() const;
-    // The tag's length in the file: Size, plus 10 when a footer follows it.
+    // The bytes of the file that the tag owns, from its header on: Size (plus
+    // 10 when a footer follows) when the header can be believed, that is its
+    // size is syncsafe, stays inside the file and ends where the frames end or
+    // their zero padding does; else only up to the end of the last frame read
+    // and the zero padding between it and an MPEG frame (the audio behind a
+    // header that lies about its size is never the tag's).
     int64_t TotalSize() const;
+    // Reading stopped inside the tag, so frames that were in the file may be
+    // missing: a frame larger than the bytes left, a frame or an extended
+    // header cut short, too many frames. Such a tag is never written back.
+    bool ReadIncomplete() const { return FReadIncomplete; }
+    // The header's size was believed (see TotalSize).
+    bool SizeBelieved() const { return Loaded && FSizeTrusted; }
+    // Writing the frames back would not give the bytes they were read from:
+    // the header's size was not believed, or a frame size was read plain.
+    bool ReadAsRepaired() const { return Loaded && (!FSizeTrusted || FrameSizesRepaired); }
 
     void Clear();
     bool Assign(const TID3v2Tag& source);
 
     int LoadFromFile(const std::string& fileName, bool buffered = true);
+    // The same from the file opened as `file` by the caller (at position 0).
+    int LoadFromFile(const std::string& fileName, TStream& file, bool buffered = true);
     int LoadFromStream(TStream& stream, bool buffered = true);
     int LoadFromMemory(const void* memoryAddress);
     // Reads one tag at the stream's position.
@@ -214,6 +230,12 @@ public:
 
 private:
     int64_t FPosition = 0;
+    int64_t FFramesEnd = 0;  // stream offset where the last frame read ends
+    // Where the bytes the tag owns end when its size is not believed: behind
+    // its frames and the zero padding between them and the audio.
+    int64_t FOwnedEnd = 0;
+    bool FSizeTrusted = false;
+    bool FReadIncomplete = false;
     bool FWasUnsynchronised = false;
     TSourceFileType FSourceFileType = sftUnknown;
     int64_t FFileSize = 0;
@@ -227,10 +249,16 @@ private:
     bool BuildImage(TID3v2TagImage& image, int& error);
     // What the last successful write put into the file.
     void NoteWritten(const TID3v2TagImage& image, uint64_t padding);
+    // Whether the file's tag, read afresh, is this image: a repaired tag whose
+    // frames nobody changed is then left as the file has it.
+    bool FileHoldsImage(const std::string& fileName, const TID3v2TagImage& image) const;
     // The first steps shared by the file and stream saves: 0 to go on, else the result.
     int PrepareSave(TID3v2TagImage& image, bool& removeInstead);
 
-    int LoadTagBody(TStream& stream, int64_t bodyStart, int64_t tagEnd);
+    // Reads the frames from bodyStart up to framesLimit; notes where they end
+    // and whether reading stopped early. True when what follows the frames up
+    // to paddingEnd is zero padding (or nothing).
+    bool LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLimit, int64_t paddingEnd);
     bool ReadExtendedHeader(TStream& stream, int64_t tagEnd);
     void ReadAudioAttributes(TStream& stream, int64_t start);
 };

@@ -8,6 +8,8 @@
 #include "tags/core/BufferedStream.h"
 #include "tags/core/ByteReader.h"
 #include "tags/core/FileUtil.h"
+#include "tags/core/MPEGFrame.h"
+#include "tags/id3v2/Compression.h"
 #include "tags/id3v2/ID3v2Hosts.h"
 #include "tags/id3v2/ID3v2Tag.h"
 #include "tags/id3v2/TextEncoding.h"
@@ -71,6 +73,29 @@ void ProbeTrailingTags(TBlockReader& in, TID3v2HostLayout& layout) {
     if (tagSize >= kAPEv2FooterSize && total <= end) layout.APEv2TagSize = total;
 }
 
+// Where zero padding that starts at `from` ends, when what follows it is an
+// MPEG frame or the end of the stream; else `from` itself (zeros in front of
+// anything else may be that thing's own bytes).
+int64_t PaddingBeforeAudio(TStream& stream, int64_t from, int64_t limit) {
+    constexpr int64_t kChunk = 64 * 1024;
+    const int64_t streamSize = stream.GetSize();
+    limit = std::min(limit, streamSize);
+    int64_t end = from;
+    stream.SetPosition(from);
+    while (end < limit) {
+        const std::vector<uint8_t> bytes = stream.ReadBytes(std::min(kChunk, limit - end));
+        if (bytes.empty()) break;
+        const auto nonZero = std::find_if(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
+        end += nonZero - bytes.begin();
+        if (nonZero != bytes.end()) break;
+    }
+    if (end == from || end == streamSize) return end;
+    stream.SetPosition(end);
+    const std::vector<uint8_t> audio = stream.ReadBytes(kMaxMPEGFrameLength + 16);
+    const bool endsStream = end + static_cast<int64_t>(audio.size()) >= streamSize;
+    return FindMPEGFrame(audio.data(), audio.size(), 1, endsStream) == 0 ? end : from;
+}
+
 }  // namespace
 
 int TID3v2Tag::LoadFromFile(const std::string& fileName, bool buffered) {
@@ -82,7 +107,11 @@ int TID3v2Tag::LoadFromFile(const std::string& fileName, bool buffered) {
     } catch (const std::exception&) {
         return id3v2result::kCannotOpen;
     }
-    const int result = LoadFromStream(*file, buffered);
+    return LoadFromFile(fileName, *file, buffered);
+}
+
+int TID3v2Tag::LoadFromFile(const std::string& fileName, TStream& file, bool buffered) {
+    const int result = LoadFromStream(file, buffered);
     if (result < id3v2result::kCannotOpen) SourceFileName = fileName;
     return result;
 }
@@ -159,39 +188,85 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
         TByteReader sizeReader(header.data() + 6, 4);
         Size = static_cast<uint32_t>(kID3v2HeaderSize) + sizeReader.SyncSafe32();
         FPosition = position;
+        InflateAllowance = InflateAllowanceFor(Size);
         Loaded = true;
-        LoadTagBody(stream, position + kID3v2HeaderSize, position + Size);
+
+        // A size with a byte that is not syncsafe, or one that runs past the
+        // end of the stream, tells nothing: the frames are read as far as they go.
+        const bool syncsafe = std::none_of(header.begin() + 6, header.end(), [](uint8_t b) { return b & 0x80; });
+        const int64_t declaredEnd = position + Size;
+        const int64_t streamSize = stream.GetSize();
+        const bool sizeFits = syncsafe && declaredEnd + (FooterPresent ? kID3v2HeaderSize : 0) <= streamSize;
+        const int64_t framesLimit =
+            sizeFits ? declaredEnd : std::min<int64_t>(streamSize, position + kID3v2HeaderSize + kMaxID3v2TagBodySize);
+        const bool padded = LoadTagBody(stream, position + kID3v2HeaderSize, framesLimit, sizeFits ? declaredEnd : 0);
+        // A tag whose reading stopped early keeps its stated size where it can:
+        // nothing will be written into it, but its audio is looked for behind it.
+        FSizeTrusted = sizeFits && (padded || FReadIncomplete);
+        FOwnedEnd = FSizeTrusted || FReadIncomplete ? FFramesEnd : PaddingBeforeAudio(stream, FFramesEnd, framesLimit);
         return id3v2result::kSuccess;
     } catch (const std::exception&) {
         return Loaded ? id3v2result::kSuccess : id3v2result::kUnexpected;
     }
 }
 
-int TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t tagEnd) {
-    auto readFrames = [this](TStream& in, int64_t end) {
-        if (ExtendedHeader && !ReadExtendedHeader(in, end)) return;
-        while (FrameCount() < kMaxFramesLoaded && in.Position() < end && LoadFrame(in, end)) {
+bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLimit, int64_t paddingEnd) {
+    FFramesEnd = bodyStart;
+    FReadIncomplete = false;
+    // Reads frames up to end; returns where they end, noting an early stop.
+    auto readFrames = [this](TStream& in, int64_t end) -> int64_t {
+        if (ExtendedHeader && !ReadExtendedHeader(in, end)) {
+            FReadIncomplete = true;
+            return in.Position();
         }
+        int64_t framesEnd = in.Position();
+        while (framesEnd < end) {
+            if (FrameCount() >= kMaxFramesLoaded) {
+                FReadIncomplete = true;
+                break;
+            }
+            const int before = FrameCount();
+            in.SetPosition(framesEnd);
+            if (!LoadFrame(in, end)) {
+                // No frame read: the padding (or what follows the frames)
+                // starts here. A frame begun but not finished: stopped early.
+                if (FrameCount() != before) FReadIncomplete = true;
+                break;
+            }
+            framesEnd = in.Position();
+        }
+        return framesEnd;
     };
-    if (MajorVersion <= 3 && Unsynchronised) {
-        // 2.2 and 2.3 unsynchronise the whole body, frame headers included, and
-        // their frame sizes count the bytes after it is undone (as the taggers
-        // that write such tags, and mutagen and eyeD3, read it).
-        const int64_t available = std::min(tagEnd, stream.GetSize()) - bodyStart;
-        if (available <= 0) return id3v2result::kSuccess;
+    // 2.2 and 2.3 unsynchronise the whole body, frame headers included, and
+    // their frame sizes count the bytes after it is undone (as the taggers that
+    // write such tags, and mutagen and eyeD3, read it).
+    const bool unsynchronisedBody = MajorVersion <= 3 && Unsynchronised;
+    bool padded = false;
+    if (unsynchronisedBody || paddingEnd == framesLimit) {
+        // A body whose size is believed (or that must be undone as a whole) is
+        // read in one piece, and its frames from memory.
+        const int64_t available = std::min(framesLimit, stream.GetSize()) - bodyStart;
+        if (available <= 0) return true;
         stream.SetPosition(bodyStart);
-        TMemoryStream body(velmora::RemoveUnsynchronisation(stream.ReadBytes(available)));
-        Unsynchronised = false;  // the frames read from it hold plain data
-        readFrames(body, body.GetSize());
-        Unsynchronised = true;
+        std::vector<uint8_t> raw = stream.ReadBytes(available);
+        TMemoryStream body(unsynchronisedBody ? velmora::RemoveUnsynchronisation(raw) : std::move(raw));
+        if (unsynchronisedBody) Unsynchronised = false;  // the frames read from it hold plain data
+        const int64_t plainEnd = readFrames(body, body.GetSize());
+        if (unsynchronisedBody) Unsynchronised = true;
+        FFramesEnd = bodyStart + (unsynchronisedBody ? static_cast<int64_t>(UnsynchronisedLength(raw, static_cast<size_t>(plainEnd)))
+                                                     : plainEnd);
+        const std::vector<uint8_t>& plain = body.Bytes();
+        padded = !FReadIncomplete && bodyStart + available >= paddingEnd &&
+                 std::all_of(plain.begin() + plainEnd, plain.end(), [](uint8_t b) { return b == 0; });
     } else {
+        // A size not believed: the frames are read from the stream as far as they go.
         stream.SetPosition(bodyStart);
-        readFrames(stream, tagEnd);
+        FFramesEnd = readFrames(stream, framesLimit);
     }
     // In 2.4 the tag's flag says that every frame is unsynchronised.
     if (MajorVersion == 4 && Unsynchronised)
         for (const auto& frame : Frames) frame->Unsynchronised = true;
-    return id3v2result::kSuccess;
+    return padded;
 }
 
 bool TID3v2Tag::ReadExtendedHeader(TStream& stream, int64_t tagEnd) {
@@ -280,7 +355,10 @@ void TID3v2Tag::ReadAudioAttributes(TStream& stream, int64_t start) {
     // already told.
     if (!ParseAudioAttributes && FSourceFileType != sftUnknown) return;
     TID3v2HostLayout layout;
-    layout.LeadingTagSize = Loaded ? FPosition - start + TotalSize() : 0;
+    // The audio starts behind every tag at the start, not only the one read.
+    if (Loaded && FPosition == start)
+        layout.LeadingTagSize = TotalSize() + id3v2host::LeadingTagsLength(stream, start + TotalSize());
+    else if (Loaded) layout.LeadingTagSize = FPosition - start + TotalSize();
     layout.MPEGSearchLength = MPEGSearchLength;
     if (ParseAudioAttributes) {
         TBlockReader blocks(stream);

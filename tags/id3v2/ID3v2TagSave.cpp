@@ -11,6 +11,8 @@ namespace velmora {
 int TID3v2Tag::PrepareSave(TID3v2TagImage& image, bool& removeInstead) {
     removeInstead = false;
     if (FrameCount() == 0) return id3v2result::kNothingToSave;
+    // Writing it out would lose the frames that reading did not reach.
+    if (FReadIncomplete) return id3v2result::kInconsistent;
     PrepareVersionForSave();
     if (CalculateTotalFramesSize() == 0) {
         removeInstead = true;
@@ -37,14 +39,31 @@ int TID3v2Tag::SaveTagToStream(TStream& stream, uint32_t paddingSizeToWrite) {
     return id3v2result::kSuccess;
 }
 
+bool TID3v2Tag::FileHoldsImage(const std::string& fileName, const TID3v2TagImage& image) const {
+    TID3v2Tag fresh;
+    fresh.ParseAudioAttributes = false;
+    fresh.WriteVersion = WriteVersion;
+    if (fresh.LoadFromFile(fileName) != id3v2result::kSuccess || !fresh.Loaded || fresh.MajorVersion != MajorVersion)
+        return false;
+    fresh.RemoveUnsynchronisationOnAllFrames();
+    int error = id3v2result::kSuccess;
+    const std::vector<uint8_t> bytes = fresh.BuildTagBytes(0, error);
+    return error == id3v2result::kSuccess && bytes == image.Bytes(0);
+}
+
 int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
     try {
         TID3v2TagImage image;
         bool removeInstead = false;
         if (int prepared = PrepareSave(image, removeInstead); prepared != id3v2result::kSuccess) return prepared;
-        if (removeInstead) return ID3v2RemoveFromFile(fileName, PreserveFileDateTime);
+        const TFileStatus status = FileStatus(fileName);
+        if (removeInstead) {
+            if (!status.Exists) return id3v2result::kCannotOpen;
+            return EditExistingFile(fileName, PreserveFileDateTime,
+                                    [](TStream& file) { return id3v2host::PlanTagRemoval(file, false); });
+        }
 
-        if (!FileExists(fileName)) {
+        if (!status.Exists) {
             // A new file holds just the tag.
             std::unique_ptr<TFileStream> created;
             try {
@@ -56,7 +75,7 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
                 const uint64_t padding = std::min<uint64_t>(PaddingToWrite, image.MaxPadding());
                 std::vector<uint8_t> bytes = image.Bytes(padding);
                 created->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-                created->Sync();
+                if (FileSyncOptions().Rewrites) created->Sync();
                 NoteWritten(image, padding);
                 return id3v2result::kSuccess;
             } catch (const std::exception&) {
@@ -66,6 +85,9 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
             }
         }
 
+        // An unchanged save writes nothing, even where the tag was read as repaired.
+        if (ReadAsRepaired() && SourceFileName == fileName && FileHoldsImage(fileName, image))
+            return id3v2result::kSuccess;
         uint64_t padding = 0;
         const int result = EditExistingFile(
             fileName, PreserveFileDateTime,
@@ -84,7 +106,8 @@ int TID3v2Tag::SaveToStream(TStream& stream, bool /*buffered*/) {
         int result = PrepareSave(image, removeInstead);
         if (result == id3v2result::kSuccess) {
             if (removeInstead) {
-                result = ID3v2RemoveFromStream(stream);
+                const TID3v2Edit edit = id3v2host::PlanTagRemoval(stream, false);
+                result = edit.Error != 0 ? edit.Error : ApplyEditToStream(edit, stream);
             } else {
                 const TID3v2Edit edit = id3v2host::PlanTagSave(stream, image, PaddingToWrite);
                 result = edit.Error != 0 ? edit.Error : ApplyEditToStream(edit, stream);

@@ -14,6 +14,19 @@ std::vector<uint8_t> RemoveUnsynchronisation(const std::vector<uint8_t>& data) {
     return out;
 }
 
+size_t UnsynchronisedLength(const std::vector<uint8_t>& data, size_t plainLength) {
+    size_t produced = 0;
+    bool afterFF = false;
+    size_t at = 0;
+    for (; at < data.size(); ++at) {
+        const bool stuffing = afterFF && data[at] == 0x00;
+        if (!stuffing && produced == plainLength) break;
+        if (!stuffing) ++produced;
+        afterFF = data[at] == 0xFF;
+    }
+    return at;
+}
+
 std::vector<uint8_t> ApplyUnsynchronisation(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> out;
     out.reserve(data.size() + data.size() / 16 + 1);

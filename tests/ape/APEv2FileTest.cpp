@@ -203,13 +203,13 @@ TEST(APEv2File, AFailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(tags.RemoveTagFromFile(path, ttAPEv2), 8);
     EXPECT_EQ(test::ReadFileBytes(path), bytes);
 
-    // A read-only file is refused (its native code is in no table: 0xFFFF) and stays as it was.
+    // A read-only file is refused as such, and stays as it was.
     const std::string readOnly = dir.CopyFixture("ape-monkey.ape");
     const std::vector<uint8_t> original = test::ReadFileBytes(readOnly);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     ASSERT_EQ(tags.LoadFromFile(readOnly), 0);
     tags.SetText(u"TITLE", u"Never written");
-    EXPECT_EQ(tags.SaveToFile(readOnly), result::kUnexpected);
+    EXPECT_EQ(tags.SaveToFile(readOnly), result::kReadOnly);
     EXPECT_EQ(test::ReadFileBytes(readOnly), original);
 }
 

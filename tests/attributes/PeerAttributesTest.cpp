@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "tags/core/Tags.h"
 #include "tests/attributes/AttributeTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -206,6 +207,24 @@ TEST(PeerAttributes, PlayTimeRateAndChannelsAgreeWithThePeers) {
         }
         // Headers only: a few blocks, never the audio.
         EXPECT_LE(file.BytesRead(), 4 * 1024) << "of " << bytes.size();
+    }
+}
+
+// Through the container, whose loader tells the analysis where the tags end:
+// a Xing header without a frame count, a file of 10 ms, and audio behind two
+// tags (the second beyond the reach of the frame search from the first).
+TEST(PeerAttributes, ThePlayTimeOfAwkwardStreamsComesFromTheStream) {
+    VELMORA_REQUIRE_TOOLS("mutagen");
+    for (const char* fixture : {"mpeg-xing-no-frames.mp3", "mpeg-short-lame.mp3", "mpeg-two-tags.mp3"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = FixturePath(fixture);
+        TTags tags;
+        ASSERT_EQ(tags.LoadFromFile(path), 0);
+        const TPeerValues peer = MutagenValues(path);
+        ASSERT_TRUE(peer.Ok);
+        EXPECT_NEAR(tags.SourceAudioAttributes.PlayTime(), peer.Length, peer.Length * 0.01);
+        EXPECT_EQ(tags.SourceAudioAttributes.SamplesPerSec(), peer.SampleRate);
+        EXPECT_EQ(tags.SourceAudioAttributes.Channels(), peer.Channels);
     }
 }
 

@@ -217,7 +217,10 @@ TEST_F(CliTest, MissingFilesAreNamedErrors) {
     std::vector<uint8_t> before = ReadAll(good);
     run = RunCli({"picture", "add", good, Dir.File("no-cover.jpg")});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("no-cover.jpg: cannot read the picture: 5 ("), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("no-cover.jpg: cannot read the picture: the file does not exist or cannot be opened or "
+                           "created (code 5)"),
+              std::string::npos)
+        << run.Err;
     EXPECT_EQ(ReadAll(good), before);
 }
 

@@ -246,7 +246,7 @@ TEST_F(TagsDispatch, TheFirstRealFailureDecidesTheResult) {
         {"the first failure wins", 5, 6, 6},
         {"nothing to save is no failure", 2, 0, 0},
         {"no tag is no failure", 1, 0, 0},
-        {"an unlisted native code", 10, 0, 0xFFFF},
+        {"an unlisted native code", 12, 0, 0xFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +275,7 @@ TEST_F(TagsDispatch, ExplicitSavesCallOneStepAndTranslateItsCode) {
     EXPECT_EQ(Log.size(), 1u);
 
     const std::tuple<TTagType, TFakeBinding*, int, int> codes[] = {
-        {ttID3v1, &ID3v1, 5, 7},   {ttID3v1, &ID3v1, 6, 0xFFFF},  // read-only refusal is in no table
+        {ttID3v1, &ID3v1, 5, 7},   {ttID3v1, &ID3v1, 6, 21},  // the file is read-only
         {ttFlac, &Flac, 7, 9},     {ttMP4, &MP4, 7, 13},          {ttMP4, &MP4, 12, 20},
         {ttWMA, &WMA, 1, 2},       {ttWMA, &WMA, 5, 18},          {ttOpusVorbis, &Ogg, 10, 14},
         {ttWAV, &WAV, 11, 14},     {ttAPEv2, &APEv2, 9, 10},

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include "tags/core/Tags.h"
 #include "tags/id3v2/Compression.h"
+#include "tags/id3v2/ID3v2Tag.h"
 #include "tags/id3v2/Frames.h"
 #include "tests/id3v2/FrameTestSupport.h"
 
@@ -78,7 +80,7 @@ TEST(ID3v2Compression, FrameRoundTripsThroughBothVersions) {
     }
 }
 
-TEST(ID3v2Compression, InflationStopsAtTheStatedLength) {
+TEST(ID3v2Compression, TheStatedLengthIsNoBound) {
     const TBytes packed = DeflatedZeros(1000);
     TBytes out;
     EXPECT_EQ(ZlibInflate(packed.data(), packed.size(), 1000, out), TInflateResult::Ok);
@@ -86,17 +88,18 @@ TEST(ID3v2Compression, InflationStopsAtTheStatedLength) {
     EXPECT_EQ(ZlibInflate(packed.data(), packed.size(), 999, out), TInflateResult::TooLarge);
     EXPECT_TRUE(out.empty());
 
-    TID3v2Frames frames;
-    TID3v2Frame& f = *frames.AddFrameEx("TIT2");
-    f.SetData(packed);
-    f.Compressed = f.DataLengthIndicator = true;
-    f.DataLengthIndicatorValue = 100;  // below 128 its syncsafe and plain readings agree
-    EXPECT_FALSE(f.DeCompress());
-    EXPECT_EQ(f.Data(), packed);
-    EXPECT_TRUE(f.Compressed);
-    f.DataLengthIndicatorValue = 4096;  // a generous statement is only a bound
-    EXPECT_TRUE(f.DeCompress());
-    EXPECT_EQ(f.Data(), TBytes(1000, 0));
+    // Writers get the stated length wrong; like the peers, the frame inflates
+    // to what its data holds, within the caps, whatever it states.
+    for (uint32_t stated : {0u, 100u, 4096u}) {
+        TID3v2Frames frames;
+        TID3v2Frame& f = *frames.AddFrameEx("TIT2");
+        f.SetData(packed);
+        f.Compressed = f.DataLengthIndicator = true;
+        f.DataLengthIndicatorValue = stated;
+        EXPECT_TRUE(f.DeCompress()) << stated;
+        EXPECT_EQ(f.Data(), TBytes(1000, 0));
+        EXPECT_FALSE(f.Compressed);
+    }
 }
 
 // About 65 KB of zlib data that would inflate to more than the cap, in a
@@ -147,6 +150,85 @@ TEST(ID3v2Compression, DamagedDataKeepsTheFrameAsRead) {
         EXPECT_TRUE(f.Compressed);
         EXPECT_EQ(f.Data(), c.Data);
     }
+}
+
+// A 2.3 tag of compressed frames in front of a little audio.
+TBytes TagOfCompressedFrames(const std::vector<std::pair<std::string, TBytes>>& frames) {
+    TBytes body;
+    for (const auto& [id, packed] : frames) {
+        const TBytes header = Bytes(id);
+        body.insert(body.end(), header.begin(), header.end());
+        PutU32BE(body, static_cast<uint32_t>(packed.size() + 4));
+        PutU16BE(body, 0x0080);
+        PutU32BE(body, 0);  // the stated length is no bound anyway
+        body.insert(body.end(), packed.begin(), packed.end());
+    }
+    TBytes tag = Bytes("ID3\x03\x00\x00"s);
+    PutSyncSafe32(tag, static_cast<uint32_t>(body.size()));
+    tag.insert(tag.end(), body.begin(), body.end());
+    const TBytes audio(64, 0x55);
+    tag.insert(tag.end(), audio.begin(), audio.end());
+    return tag;
+}
+
+// Twenty frames of 4 MiB of zeros each, in a tag of about 80 KB: together
+// they inflate to no more than the tag's allowance, not to 80 MiB.
+TEST(ID3v2Compression, ATagInflatesToABoundedMultipleOfItsBytes) {
+    // Zeros: a user text of no description and no value, whatever its length.
+    std::vector<std::pair<std::string, TBytes>> frames(20, {"TXXX", DeflatedZeros(4 << 20)});
+    frames.push_back({"TIT2", [] {
+                          TBytes packed;
+                          const TBytes title = Bytes("\x00Last title"s);
+                          EXPECT_TRUE(ZlibDeflate(title.data(), title.size(), packed));
+                          return packed;
+                      }()});
+    const TBytes file = TagOfCompressedFrames(frames);
+
+    TTags tags;
+    ASSERT_EQ(tags.LoadFromMemory(file.data(), static_cast<int64_t>(file.size())), 0);
+    const TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    ASSERT_EQ(tag.FrameCount(), 21);
+    const uint64_t allowance = InflateAllowanceFor(tag.Size);
+    EXPECT_LT(allowance, uint64_t(8) << 20);
+    uint64_t inflated = 0;
+    for (const auto& frame : tag.Frames)
+        if (const TBytes* value = frame->Value(); value != nullptr && frame->Compressed) inflated += value->size();
+    EXPECT_GT(inflated, 0u);  // what fits is read
+    // What was kept, and the work on the frames that did not fit, stay within it.
+    EXPECT_LE(tag.InflateAllowance + inflated, allowance);
+}
+
+// A compressed frame that no item comes from is not inflated when the file
+// is loaded, and a save writes it back as it was.
+TEST(ID3v2Compression, FramesWhoseValueIsNotReadStayCompressed) {
+    TBytes privateData = Bytes("owner@example.com"s);
+    privateData.push_back(0);
+    privateData.resize(5000, 0x42);
+    TBytes packedPrivate, packedTitle;
+    ASSERT_TRUE(ZlibDeflate(privateData.data(), privateData.size(), packedPrivate));
+    const TBytes title = Bytes("\x00" "Compressed title"s);
+    ASSERT_TRUE(ZlibDeflate(title.data(), title.size(), packedTitle));
+    const TBytes file = TagOfCompressedFrames({{"PRIV", packedPrivate}, {"TIT2", packedTitle}});
+
+    TTags tags;
+    ASSERT_EQ(tags.LoadFromMemory(file.data(), static_cast<int64_t>(file.size())), 0);
+    EXPECT_EQ(tags.GetText(u"TITLE"), u"Compressed title");
+    const TID3v2Tag& tag = tags.Native<TID3v2Tag>();
+    EXPECT_EQ(tag.InflateAllowance, InflateAllowanceFor(tag.Size) - title.size());  // the title only
+
+    tags.SetText(u"TITLE", u"New title");
+    TMemoryStream saved(file);
+    ASSERT_EQ(tags.SaveToStream(saved, true, ttID3v2), 0);
+    TTags reloaded;
+    ASSERT_EQ(reloaded.LoadFromStream(saved), 0);
+    EXPECT_EQ(reloaded.GetText(u"TITLE"), u"New title");
+    const TID3v2Tag& written = reloaded.Native<TID3v2Tag>();
+    const TID3v2Frame* frame = written.Frame(written.FrameExists("PRIV"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->Compressed);
+    EXPECT_EQ(frame->Data(), packedPrivate);
+    ASSERT_NE(frame->Value(), nullptr);
+    EXPECT_EQ(*frame->Value(), privateData);
 }
 
 }  // namespace

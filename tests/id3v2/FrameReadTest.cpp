@@ -104,9 +104,6 @@ TEST(ID3v2FrameRead, SizesAreBoundedByWhatIsLeftInTheTag) {
         {"2.4 size 0x0FFFFFFF over twenty bytes", 4, Concat({Bytes("TIT2\x7F\x7F\x7F\x7F\x00\x00"s), TBytes(10, 'a')}),
          int64_t(1) << 40, 1, true},
         {"2.2 size beyond the tag", 2, Bytes("TT2\x00\x01\x00\x00Hi"s), -1, 1, true},
-        {"2.4 data length indicator in a 2-byte frame", 4, Bytes("TIT2\x00\x00\x00\x02\x00\x01\x00\x00"s), -1, 1, true},
-        {"2.3 compressed frame too short for its size field", 3, Bytes("TIT2\x00\x00\x00\x03\x00\x80\x00\x00\x00"s),
-         -1, 1, true},
         {"header cut short is a read error", 3, Bytes("TIT2\x00\x00"s), -1, 1, false},
         {"2.2 ID cut short", 2, Bytes("TT"s), -1, 0, false},
     };
@@ -120,6 +117,37 @@ TEST(ID3v2FrameRead, SizesAreBoundedByWhatIsLeftInTheTag) {
         if (c.Frames > 0) {
             EXPECT_TRUE(frames.Frames[0]->Data().empty());
         }
+    }
+}
+
+// Flags that announce more header bytes (a data length, a group or method
+// byte) than the frame holds: the frame keeps its bytes as they are, without
+// those flags, and the frames behind it are read.
+TEST(ID3v2FrameRead, AFrameTooShortForItsFlagsIsKeptRaw) {
+    const struct {
+        const char* Name;
+        uint8_t Version;
+        TBytes Frame;
+        TBytes Data;
+    } cases[] = {
+        {"2.4 data length indicator in a 2-byte frame", 4, Bytes("TXXX\x00\x00\x00\x02\x00\x01\x00X"s),
+         Bytes("\0X"s)},
+        {"2.4 grouping, encryption and a data length in 3 bytes", 4, Bytes("TXXX\x00\x00\x00\x03\x00\x45\x01\x02\x03"s),
+         Bytes("\x01\x02\x03"s)},
+        {"2.3 compressed frame too short for its size field", 3, Bytes("TXXX\x00\x00\x00\x03\x00\x80\x00\x00\x00"s),
+         Bytes("\0\0\0"s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TID3v2Frames frames;
+        frames.MajorVersion = c.Version;
+        test::LoadAllFrames(frames, Concat({c.Frame, Bytes("TPE1\x00\x00\x00\x02\x00\x00\x00" "A"s)}));
+        ASSERT_EQ(frames.FrameCount(), 2);
+        EXPECT_FALSE(frames.Error());
+        const TID3v2Frame& raw = *frames.Frames[0];
+        EXPECT_EQ(raw.Data(), c.Data);
+        EXPECT_FALSE(raw.DataLengthIndicator || raw.Compressed || raw.Encrypted || raw.GroupingIdentity);
+        EXPECT_EQ(frames.GetText("TPE1"), u"A");
     }
 }
 

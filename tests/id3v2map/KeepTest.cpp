@@ -54,8 +54,17 @@ TRawTag RawTag(const std::string& path) {
         tag.Version = file[at + 3];
         const size_t end = std::min(file.size(), at + 10 + BigEndian(&file[at + 6], true));
         size_t frame = at + 10;
+        // Where a frame may end: at the end, in padding, or at another frame.
+        auto boundary = [&](size_t next) {
+            return next == end || (next < end && file[next] == 0) ||
+                   (next + 4 <= end && std::all_of(&file[next], &file[next] + 4, [](uint8_t c) { return std::isalnum(c) != 0; }));
+        };
         while (frame + 10 <= end && std::isalnum(file[frame]) != 0) {
-            const size_t size = BigEndian(&file[frame + 4], tag.Version == 4);
+            size_t size = BigEndian(&file[frame + 4], tag.Version == 4);
+            // 2.4 sizes that taggers wrote as plain numbers, read as the peers read them.
+            if (const size_t plain = BigEndian(&file[frame + 4], false);
+                tag.Version == 4 && !boundary(frame + 10 + size) && boundary(frame + 10 + plain))
+                size = plain;
             if (frame + 10 + size > end) break;
             tag.Frames.push_back({std::string(file.begin() + static_cast<ptrdiff_t>(frame),
                                               file.begin() + static_cast<ptrdiff_t>(frame + 4)),
@@ -96,13 +105,10 @@ test::TCommandResult Velmora(const std::vector<std::string>& args) {
     return test::RunCommand(argv);
 }
 
-// Every fixture but the tags damaged on purpose (damaged-*): a save may
-// refuse or rebuild those, which the tests of damaged tags check.
 std::vector<std::string> AllFixtures() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(test::FixturePath("")))
-        if (const std::string name = entry.path().filename().string(); !name.starts_with("damaged-"))
-            names.push_back(name);
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -124,12 +130,17 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         const std::vector<uint8_t> before = test::ReadFileBytes(path);
         const TRawTag tagBefore = RawTag(path);
         const test::TPeerTags peerBefore = test::PeerTags(path);
-        const std::string audio = test::AudioMd5(path);
+        // The damaged tags are all built on plain.mp3, whose audio ffmpeg reads
+        // wrongly behind some of them (a header that lies about its size).
+        const bool damaged = name.starts_with("damaged-");
+        const std::string audio = test::AudioMd5(damaged ? test::FixturePath("plain.mp3") : path);
 
         const test::TCommandResult set = Velmora({"set", path, "TITLE=x"});
         if (set.Exit != 0) {
-            // Not a file whose tags we can write: it must be as it was.
-            EXPECT_FALSE(TakesID3v2(name)) << set.Stderr;
+            // Not a file whose tags we can write, or a tag that cannot be read
+            // whole: it must be as it was.
+            if (damaged) EXPECT_NE(set.Stderr.find("damaged structure"), std::string::npos) << set.Stderr;
+            else EXPECT_FALSE(TakesID3v2(name)) << set.Stderr;
             EXPECT_EQ(test::ReadFileBytes(path), before);
             continue;
         }
@@ -149,26 +160,35 @@ TEST(ID3v2Keep, ANewTitleChangesNothingElseOnAnyFixture) {
         // mutagen reads the same but for the title (and, where the file had no
         // ID3v2 tag, the one it gained).
         const test::TPeerTags peerAfter = test::PeerTags(path);
-        ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
-        // WMA attributes, title included, are the WMA tests' to check.
-        std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info.",
-                                            "ape.",       "asf",         "vorbis.TITLE",     "vorbis.title"};
-        if (tagBefore.Version == 0) changed.push_back("id3v2.");
-        // A FLAC file without comments gains them, with a vendor.
-        if (!peerBefore.Has("vorbis_vendor")) changed.push_back("vorbis_vendor");
-        // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
-        // won the merge, the APEv2 ones.
-        if (hadAPEv2) changed.push_back("id3v1.");
-        EXPECT_EQ(PeerEntriesBut(peerAfter, changed), PeerEntriesBut(peerBefore, changed));
-        // APEv2 takes the title too (its keys in any case); every other item
-        // stays, and the container's items the tag lacked may join it.
-        for (const auto& entry : PeerEntriesBut(peerBefore, {"ape.Title", "ape.TITLE"}))
-            if (entry.first.rfind("ape.", 0) == 0) {
-                const auto& after = peerAfter.Entries;
-                EXPECT_NE(std::find(after.begin(), after.end(), entry), after.end()) << entry.first;
-            }
-        if (gainsID3v2 || tagBefore.Version != 0) {
+        if (damaged && !peerBefore.Ok) {
+            // A tag mutagen refused (its header lies about its size) is written
+            // back with a size it believes, in the same room (its frames are
+            // compared above).
+            ASSERT_TRUE(peerAfter.Ok) << peerAfter.Error;
             EXPECT_EQ(peerAfter.GetAll("id3v2.TIT2"), std::vector<std::string>{"x"});
+            EXPECT_EQ(test::ReadFileBytes(path).size(), before.size());
+        } else {
+            ASSERT_EQ(peerAfter.Ok, peerBefore.Ok) << peerAfter.Error;
+            // WMA attributes, title included, are the WMA tests' to check.
+            std::vector<std::string> changed = {"id3v2.TIT2", "id3v1.title", "mp4.\xC2\xA9nam", "info.",
+                                                "ape.",       "asf",         "vorbis.TITLE",     "vorbis.title"};
+            if (tagBefore.Version == 0) changed.push_back("id3v2.");
+            // A FLAC file without comments gains them, with a vendor.
+            if (!peerBefore.Has("vorbis_vendor")) changed.push_back("vorbis_vendor");
+            // Beside an APEv2 tag, the ID3v1 trailer is written with the values that
+            // won the merge, the APEv2 ones.
+            if (hadAPEv2) changed.push_back("id3v1.");
+            EXPECT_EQ(PeerEntriesBut(peerAfter, changed), PeerEntriesBut(peerBefore, changed));
+            // APEv2 takes the title too (its keys in any case); every other item
+            // stays, and the container's items the tag lacked may join it.
+            for (const auto& entry : PeerEntriesBut(peerBefore, {"ape.Title", "ape.TITLE"}))
+                if (entry.first.rfind("ape.", 0) == 0) {
+                    const auto& after = peerAfter.Entries;
+                    EXPECT_NE(std::find(after.begin(), after.end(), entry), after.end()) << entry.first;
+                }
+            if (gainsID3v2 || tagBefore.Version != 0) {
+                EXPECT_EQ(peerAfter.GetAll("id3v2.TIT2"), std::vector<std::string>{"x"});
+            }
         }
 
         const std::vector<uint8_t> once = test::ReadFileBytes(path);

@@ -357,9 +357,9 @@ TEST(MP4Files, AFailedRewriteLeavesTheFileAsItWas) {
     // and no temporary file is left beside it
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 
-    // A read-only file is refused, with no callback that allows it.
+    // A read-only file is refused as such, with no callback that allows it.
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    EXPECT_EQ(tags.SaveToFile(file), result::kCannotOpen);
+    EXPECT_EQ(tags.SaveToFile(file), result::kReadOnly);
     EXPECT_EQ(ReadFileBytes(file), before);
 }
 

@@ -19,9 +19,10 @@ int Open(const std::string& fileName, TFileMode mode);
 // A new file, never an existing one: fileName followed by a unique ending.
 // The name made is returned in `created`.
 int CreateUnique(const std::string& fileName, std::string& created);
-int64_t Read(int fd, void* buffer, int32_t count);
-int64_t Write(int fd, const void* buffer, int32_t count);
-int64_t Seek(int fd, int64_t offset, TSeekOrigin origin);
+// Reads and writes at an offset: a stream keeps its own position, so moving
+// through a file costs no system call.
+int64_t ReadAt(int fd, void* buffer, int32_t count, int64_t offset);
+int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset);
 int64_t Size(int fd);
 bool Truncate(int fd, int64_t size);
 bool Sync(int fd);

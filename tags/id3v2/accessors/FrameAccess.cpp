@@ -11,8 +11,10 @@ namespace velmora {
 bool ReadFields(const TID3v2Frames& frames, int frameIndex, TFrameLayout layout, TFrameFields& fields,
                 bool nativeText) {
     const TID3v2Frame* frame = frames.Frame(frameIndex);
-    if (frame == nullptr || frame->Data().empty()) return false;
-    return ReadFrameFields(frame->Data(), layout, fields, nativeText);
+    // Compressed bytes are no value: only what they inflate to is.
+    const std::vector<uint8_t>* value = frame != nullptr ? frame->Value() : nullptr;
+    if (value == nullptr || value->empty()) return false;
+    return ReadFrameFields(*value, layout, fields, nativeText);
 }
 
 bool ReplaceData(TID3v2Frames& frames, int frameIndex, std::vector<uint8_t> data) {

@@ -7,8 +7,9 @@
 
 namespace velmora {
 
-// The fields of a frame's data. False without such a frame, with empty data,
-// or when the data ends inside a fixed field.
+// The fields of a frame's value (its data, inflated when compressed). False
+// without such a frame, without a value (encrypted, or compressed data that
+// does not inflate), with an empty one, or when it ends inside a fixed field.
 bool ReadFields(const TID3v2Frames& frames, int frameIndex, TFrameLayout layout, TFrameFields& fields,
                 bool nativeText = false);
 

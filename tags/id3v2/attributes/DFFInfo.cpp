@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tags/core/ByteReader.h"
+#include "tags/core/NumericCast.h"
 #include "tags/core/Text.h"
 #include "tags/riff/ChunkWalker.h"
 #include "tags/core/StreamTiming.h"
@@ -107,7 +108,7 @@ void TDFFInfo::Derive(bool compressed) {
     if (compressed) {
         if (DSTFramesRate == 0) return;
         PlayTime = static_cast<double>(DSTFramesCount) / DSTFramesRate;
-        SampleCount = static_cast<int64_t>(RoundHalfEven(SampleRate * PlayTime));
+        SampleCount = ClampToInteger<int64_t>(RoundHalfEven(SampleRate * PlayTime));
     } else {
         // Uncompressed DSD: one bit per sample and channel.
         SampleCount = SoundDataLength * 8 / ChannelNumber;

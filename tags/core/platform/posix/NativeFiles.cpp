@@ -30,25 +30,20 @@ int CreateUnique(const std::string& fileName, std::string& created) {
     return fd;
 }
 
-int64_t Read(int fd, void* buffer, int32_t count) {
+int64_t ReadAt(int fd, void* buffer, int32_t count, int64_t offset) {
     ssize_t done;
     do {
-        done = ::read(fd, buffer, static_cast<size_t>(count));
+        done = ::pread(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
     } while (done < 0 && errno == EINTR);
     return done;
 }
 
-int64_t Write(int fd, const void* buffer, int32_t count) {
+int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset) {
     ssize_t done;
     do {
-        done = ::write(fd, buffer, static_cast<size_t>(count));
+        done = ::pwrite(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
     } while (done < 0 && errno == EINTR);
     return done;
-}
-
-int64_t Seek(int fd, int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    return ::lseek(fd, static_cast<off_t>(offset), whence);
 }
 
 int64_t Size(int fd) {

@@ -101,13 +101,16 @@ int CreateUnique(const std::string& fileName, std::string& created) {
     return -1;
 }
 
-int64_t Read(int fd, void* buffer, int32_t count) { return _read(fd, buffer, static_cast<unsigned>(count)); }
+// The C runtime has no positioned calls; a stream is used by one thread at a
+// time, so seeking first is enough.
+int64_t ReadAt(int fd, void* buffer, int32_t count, int64_t offset) {
+    if (_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    return _read(fd, buffer, static_cast<unsigned>(count));
+}
 
-int64_t Write(int fd, const void* buffer, int32_t count) { return _write(fd, buffer, static_cast<unsigned>(count)); }
-
-int64_t Seek(int fd, int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    return _lseeki64(fd, offset, whence);
+int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset) {
+    if (_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    return _write(fd, buffer, static_cast<unsigned>(count));
 }
 
 int64_t Size(int fd) { return _filelengthi64(fd); }
