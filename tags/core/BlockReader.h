@@ -1,7 +1,7 @@
-// Positional reads through a few cached 1 KiB blocks. The stream readers here
-// hop between chunk headers and frame headers; this lets them ask for bytes at
-// any offset while touching only the blocks that hold those bytes, so a reader
-// never pulls in the audio data it skips over.
+// Positional reads through a few cached blocks (1 KiB each by default). The
+// stream readers here hop between chunk headers and frame headers; this lets
+// them ask for bytes at any offset while touching only the blocks that hold
+// those bytes, so a reader never pulls in the audio data it skips over.
 #pragma once
 
 #include <cstdint>

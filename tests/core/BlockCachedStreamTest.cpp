@@ -4,22 +4,15 @@
 #include <random>
 
 #include "tags/core/BlockReader.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace velmora {
 namespace {
 
-// A memory stream that counts the reads that reach it.
-class TCountingStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    int Reads = 0;
-    int32_t Read(void* buffer, int32_t count) override {
-        ++Reads;
-        return TMemoryStream::Read(buffer, count);
-    }
-};
+using testing::TCountingStream;
 
-std::vector<uint8_t> Ramp(size_t size) {
+// Bytes that do not repeat every 256: a block read from the wrong place shows.
+std::vector<uint8_t> Pattern(size_t size) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
     return bytes;
@@ -29,7 +22,7 @@ std::vector<uint8_t> Ramp(size_t size) {
 // boundary, long runs, past the end), the cache gives the stream's bytes.
 TEST(BlockCachedStream, ReadsGiveTheStreamsBytesAnywhere) {
     constexpr int64_t kBlock = TBlockCachedStream::kBlockSize;
-    const std::vector<uint8_t> bytes = Ramp(5 * kBlock + 123);
+    const std::vector<uint8_t> bytes = Pattern(5 * kBlock + 123);
     TMemoryStream base(bytes);
     TBlockCachedStream cached(base);
     ASSERT_EQ(cached.GetSize(), static_cast<int64_t>(bytes.size()));
@@ -62,7 +55,7 @@ TEST(BlockCachedStream, ReadsGiveTheStreamsBytesAnywhere) {
 
 // Readers that look at the same blocks again cost the stream no further read.
 TEST(BlockCachedStream, ABlockIsReadOnce) {
-    TCountingStream base(Ramp(3 * TBlockCachedStream::kBlockSize));
+    TCountingStream base(Pattern(3 * TBlockCachedStream::kBlockSize));
     TBlockCachedStream cached(base);
     uint8_t out[16];
     for (int pass = 0; pass < 3; ++pass) {
