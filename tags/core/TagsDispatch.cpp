@@ -133,9 +133,10 @@ void TTags::Clear() {
 
 int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
+    // Only a regular file is opened (a pipe's open would wait for a writer).
+    if (!FileExists(fileName)) return result::kCannotOpen;
     // Each format's load is guarded, so a file that nobody may read would pass
-    // for one without tags: say that it cannot be opened instead (a missing
-    // file cannot be opened either).
+    // for one without tags: say that it cannot be opened instead.
     std::unique_ptr<TFileStream> file;
     std::unique_ptr<TBlockCachedStream> shared;
     try {
