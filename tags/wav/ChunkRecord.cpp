@@ -92,6 +92,11 @@ TChunkRecord::TChunkRecord(const char* prefix, size_t fixedSize, std::span<const
 
 void TChunkRecord::LoadFromChunkData(const uint8_t* data, size_t size) {
     std::fill(FFixed.begin(), FFixed.end(), 0);
+    // An empty chunk at the end of the file comes without any bytes at all.
+    if (size == 0) {
+        FTail.clear();
+        return;
+    }
     const size_t fixed = std::min(size, FFixed.size());
     std::memcpy(FFixed.data(), data, fixed);
     FTail.assign(data + fixed, data + size);
