@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tags/core/BlockReader.h"
 #include "tags/core/FormatBinding.h"
 #include "tags/core/Tags.h"
 #include "tags/id3v1/ID3v1Tag.h"
@@ -40,6 +41,13 @@ uint64_t ReadEverything(TTags& tags) {
     sink += static_cast<uint64_t>(audio.SampleCount()) + static_cast<uint64_t>(audio.PlayTime() >= 0);
     sink += static_cast<uint64_t>(tags.GetSize());
     return sink;
+}
+
+// Every item as name and value, in order.
+std::vector<std::u16string> ItemsOf(const TTags& tags) {
+    std::vector<std::u16string> items;
+    for (const auto& tag : tags.Tags) items.push_back(tag->Name + u'=' + tag->Value);
+    return items;
 }
 
 void Check(bool condition, const char* what) {
@@ -83,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TReadMemoryStream input(data, static_cast<int64_t>(size));
     sink = sink + static_cast<uint64_t>(GetAudioFormatFromStream(input));
+
+    // The block cache that a file load shares among the formats is invisible
+    // to them: through it they read what they read from the bytes themselves.
+    {
+        TReadMemoryStream bytes(data, static_cast<int64_t>(size));
+        TBlockCachedStream cached(bytes);
+        TTags throughCache;
+        throughCache.LoadFromStream(cached, true);
+        Check(ItemsOf(throughCache) == ItemsOf(tags) && throughCache.CoverArtCount() == tags.CoverArtCount(),
+              "a load through the block cache read something else");
+    }
 
     const TMiddle middle = MiddleOf(tags, input);
     for (TTagType type : {ttAutomatic, ttID3v1}) {

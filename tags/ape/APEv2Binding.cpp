@@ -1,6 +1,7 @@
 #include "tags/ape/APEv2Binding.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "tags/ape/APEv2Mapping.h"
 #include "tags/ape/APEv2Tag.h"
@@ -36,17 +37,10 @@ public:
     void Clear(TTags& tags) const override { tags.Native<TAPEv2Tag>().Clear(); }
 
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
-        std::string extension = ExtractFileExt(fileName);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        const bool header =
-            WantsStreamHeader(tags) && (extension == ".WV" || extension == ".MPC" || extension == ".APE");
-        tags.Native<TAPEv2Tag>().LoadFromFile(fileName, [&](TStream& file) {
-            if (!header) return;
-            file.SetPosition(0);
-            TBufferedStream buffered(file);
-            ReadHeader(tags, buffered, extension);
-        });
+        tags.Native<TAPEv2Tag>().LoadFromFile(fileName, HeaderReader(tags, fileName));
+    }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        tags.Native<TAPEv2Tag>().LoadFromFile(fileName, file, HeaderReader(tags, fileName));
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override {
         tags.Native<TAPEv2Tag>().LoadFromStream(stream);
@@ -54,6 +48,10 @@ public:
     }
 
     void Merge(TTags& tags) const override { LoadAPEv2Tags(tags); }
+    // A WavPack, Musepack or Monkey's Audio header read while loading.
+    bool RecognisedStream(const TTags& tags) const override {
+        return tags.SourceAudioAttributes.StreamHeader != nullptr;
+    }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool) const override {
         // A tag goes only into a file whose audio is positively recognised,
         // even when the file already has one.
@@ -69,6 +67,22 @@ public:
     int64_t Size(const TTags& tags) const override { return tags.Native<TAPEv2Tag>().Size; }
     void Assign(TTags& destination, const TTags& source) const override {
         destination.Native<TAPEv2Tag>().Assign(source.Native<TAPEv2Tag>());
+    }
+
+private:
+    // What reads the audio header from the file the tag was loaded from, when
+    // the container asks for the header of a file of that extension.
+    static std::function<void(TStream&)> HeaderReader(TTags& tags, const std::string& fileName) {
+        std::string extension = ExtractFileExt(fileName);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (!WantsStreamHeader(tags) || (extension != ".WV" && extension != ".MPC" && extension != ".APE"))
+            return nullptr;
+        return [&tags, extension](TStream& file) {
+            file.SetPosition(0);
+            TBufferedStream buffered(file);
+            ReadHeader(tags, buffered, extension);
+        };
     }
 };
 

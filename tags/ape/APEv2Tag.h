@@ -62,6 +62,9 @@ public:
 
     // thenRead, when given, reads more from the same open file (an audio header).
     int LoadFromFile(const std::string& fileName, const std::function<void(TStream& file)>& thenRead = nullptr);
+    // The same from the file already open for reading, wherever its position.
+    int LoadFromFile(const std::string& fileName, TStream& file,
+                     const std::function<void(TStream& file)>& thenRead = nullptr);
     int LoadFromStream(TStream& stream);
     int SaveToFile(const std::string& fileName);
     int SaveToStream(TStream& stream);

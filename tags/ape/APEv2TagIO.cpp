@@ -156,16 +156,22 @@ int TAPEv2Tag::LoadFromFile(const std::string& fileName, const std::function<voi
     } catch (const std::exception&) {
         return apev2result::kCannotOpen;
     }
+    return LoadFromFile(fileName, *file, thenRead);
+}
+
+int TAPEv2Tag::LoadFromFile(const std::string& fileName, TStream& file,
+                            const std::function<void(TStream& file)>& thenRead) {
+    Clear();
     int result = apev2result::kUnexpected;
     try {
         // The tags at the end are found by many small reads: one read serves them.
-        TTailWindowStream tail(*file, kTailWindow);
+        TTailWindowStream tail(file, kTailWindow);
         result = LoadFromStream(tail);
     } catch (const std::exception&) {
         result = apev2result::kUnexpected;
     }
     if (result == apev2result::kSuccess || result == apev2result::kBadVersion) FileName = fileName;
-    if (thenRead) thenRead(*file);
+    if (thenRead) thenRead(file);
     return result;
 }
 

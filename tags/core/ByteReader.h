@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -121,7 +122,11 @@ inline void PutSyncSafe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>((v >> (7 * i)) & 0x7F));
 }
 inline void PutChars(std::vector<uint8_t>& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
+    // Resized and copied rather than inserted: GCC 12 at -O2 and above takes
+    // the inlined range insert for an overflow and warns.
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    if (!text.empty()) std::memcpy(out.data() + at, text.data(), text.size());
 }
 
 }  // namespace velmora

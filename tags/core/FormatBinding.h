@@ -72,6 +72,10 @@ public:
     // Asked before the MPEG scan; afUnknown when not this format's. Must not
     // raise for bad data; the stream's position is left undefined.
     virtual TAudioFormat RecogniseStream(TStream&, int64_t /*start*/) const { return afUnknown; }
+    // After this format's load from a file: its reader knew the file's audio
+    // stream by its header as one of its kind, so a format loaded later need
+    // not search the file for a stream of its own (ID3v2: MPEG frames).
+    virtual bool RecognisedStream(const TTags&) const { return false; }
     // A stream property, when this format knows one. A value (even 0) ends the
     // container's search; nullopt lets it go on to the next format.
     virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }
@@ -88,5 +92,8 @@ const TFormatBinding* FormatBinding(TTagType type);
 // The formats built into the library, whatever a test has put in their place:
 // every container holds their native objects.
 std::span<const TFormatBinding* const> BuiltInFormatBindings();
+// Whether a loaded format other than `except` has recognised the stream of
+// the file the container is loading.
+bool StreamRecognisedByAnotherFormat(const TTags& tags, TTagType except);
 
 }  // namespace velmora

@@ -44,6 +44,12 @@ const TFormatBinding* FormatBinding(TTagType type) {
     return nullptr;
 }
 
+bool StreamRecognisedByAnotherFormat(const TTags& tags, TTagType except) {
+    for (const TFormatBinding* binding : FormatBindings())
+        if (binding->Type() != except && binding->RecognisedStream(tags)) return true;
+    return false;
+}
+
 TScopedFormatBindings::TScopedFormatBindings(std::vector<const TFormatBinding*> bindings)
     : FBindings(std::move(bindings)), FPrevious(gOverride) {
     gOverride = &FBindings;

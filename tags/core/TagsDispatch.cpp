@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "tags/core/BlockReader.h"
 #include "tags/core/FileUtil.h"
 #include "tags/core/FormatBinding.h"
 #include "tags/core/Tags.h"
@@ -132,21 +133,25 @@ void TTags::Clear() {
 
 int TTags::LoadFromFile(const std::string& fileName) {
     Clear();
+    // Only a regular file is opened (a pipe's open would wait for a writer).
     if (!FileExists(fileName)) return result::kCannotOpen;
     // Each format's load is guarded, so a file that nobody may read would pass
-    // for one without tags: say that it cannot be opened instead. The formats
-    // that can read it through this one descriptor do.
+    // for one without tags: say that it cannot be opened instead.
     std::unique_ptr<TFileStream> file;
+    std::unique_ptr<TBlockCachedStream> shared;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+        // Every format reads this one descriptor, and the blocks that several
+        // of them look at (the file's start and end) are read once.
+        shared = std::make_unique<TBlockCachedStream>(*file);
     } catch (const EStreamError&) {
         return result::kCannotOpen;
     }
     for (const TFormatBinding* binding : FormatBindings()) {
-        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *file)) continue;
+        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *shared)) continue;
         Guarded([&] {
-            file->SetPosition(0);
-            binding->LoadFromOpenedFile(*this, fileName, *file);
+            shared->SetPosition(0);
+            binding->LoadFromOpenedFile(*this, fileName, *shared);
         });
     }
     FileName = fileName;

@@ -22,7 +22,8 @@ public:
         Finish(Prepared(tags).LoadFromFile(fileName, true), tags);
     }
     void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
-        Finish(Prepared(tags).LoadFromFile(fileName, file, true), tags);
+        const bool lookForMPEG = !StreamRecognisedByAnotherFormat(tags, ttID3v2);
+        Finish(Prepared(tags).LoadFromFile(fileName, file, true, lookForMPEG), tags);
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
         Finish(tags.Native<TID3v2Tag>().LoadFromStream(stream, buffered), tags);

@@ -10,8 +10,9 @@ namespace velmora {
 
 int ID3v2RemoveFromFile(const std::string& fileName, bool preserveFileDateTime) {
     try {
-        if (!FileExists(fileName)) return id3v2result::kCannotOpen;
-        return EditExistingFile(fileName, preserveFileDateTime,
+        const TFileStatus status = FileStatus(fileName);
+        if (!status.Exists) return id3v2result::kCannotOpen;
+        return EditExistingFile(fileName, status, preserveFileDateTime,
                                 [](TStream& file) { return id3v2host::PlanTagRemoval(file); });
     } catch (const std::exception&) {
         return id3v2result::kUnexpected;

@@ -44,10 +44,10 @@ int ApplyEditToStream(const TID3v2Edit& edit, TStream& stream) {
     }
 }
 
-int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
+int EditExistingFile(const std::string& fileName, const TFileStatus& status, bool preserveFileDateTime,
                      const std::function<TID3v2Edit(TStream& file)>& plan, uint64_t* paddingWritten) {
     TPreservedFileTime keepTime(fileName, preserveFileDateTime);
-    if (!MakeWritable(fileName)) return id3v2result::kReadOnly;
+    if (!MakeWritable(fileName, status)) return id3v2result::kReadOnly;
     std::unique_ptr<TFileStream> file;
     try {
         file = std::make_unique<TFileStream>(fileName, TFileMode::ReadWrite);

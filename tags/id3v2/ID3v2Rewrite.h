@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/FileUtil.h"
 #include "tags/core/RewritePlan.h"
 #include "tags/core/Stream.h"
 
@@ -31,11 +32,11 @@ int ApplyEditToFile(const TID3v2Edit& edit, const std::string& fileName, TFileSt
 // memory first and then writing it over the stream.
 int ApplyEditToStream(const TID3v2Edit& edit, TStream& stream);
 
-// Plans an edit of an existing file and applies it, keeping the modification
-// time when asked; the file is opened once, for reading and writing. A
-// read-only file gives 12, one that cannot be opened 4. The padding of the tag
-// written goes to paddingWritten.
-int EditExistingFile(const std::string& fileName, bool preserveFileDateTime,
+// Plans an edit of an existing file, whose status the caller has just looked
+// at, and applies it, keeping the modification time when asked; the file is
+// opened once, for reading and writing. A read-only file gives 12, one that
+// cannot be opened 4. The padding of the tag written goes to paddingWritten.
+int EditExistingFile(const std::string& fileName, const TFileStatus& status, bool preserveFileDateTime,
                      const std::function<TID3v2Edit(TStream& file)>& plan, uint64_t* paddingWritten = nullptr);
 
 }  // namespace velmora

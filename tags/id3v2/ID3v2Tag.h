@@ -194,8 +194,10 @@ public:
     bool Assign(const TID3v2Tag& source);
 
     int LoadFromFile(const std::string& fileName, bool buffered = true);
-    // The same from the file opened as `file` by the caller (at position 0).
-    int LoadFromFile(const std::string& fileName, TStream& file, bool buffered = true);
+    // The same from the file opened as `file` by the caller, wherever its
+    // position. Without lookForMPEGAudio a file that is no container is not
+    // searched for MPEG frames (another reader knows its stream).
+    int LoadFromFile(const std::string& fileName, TStream& file, bool buffered = true, bool lookForMPEGAudio = true);
     int LoadFromStream(TStream& stream, bool buffered = true);
     int LoadFromMemory(const void* memoryAddress);
     // Reads one tag at the stream's position.
@@ -238,6 +240,7 @@ private:
     bool FReadIncomplete = false;
     bool FWasUnsynchronised = false;
     TSourceFileType FSourceFileType = sftUnknown;
+    bool FLookForMPEGAudio = true;  // for the load under way only
     int64_t FFileSize = 0;
     double FPlayTime = 0;
     int64_t FSampleCount = 0;

@@ -110,8 +110,15 @@ int TID3v2Tag::LoadFromFile(const std::string& fileName, bool buffered) {
     return LoadFromFile(fileName, *file, buffered);
 }
 
-int TID3v2Tag::LoadFromFile(const std::string& fileName, TStream& file, bool buffered) {
-    const int result = LoadFromStream(file, buffered);
+int TID3v2Tag::LoadFromFile(const std::string& fileName, TStream& file, bool buffered, bool lookForMPEGAudio) {
+    FLookForMPEGAudio = lookForMPEGAudio;
+    int result = id3v2result::kUnexpected;
+    try {
+        file.SetPosition(0);
+        result = LoadFromStream(file, buffered);
+    } catch (const std::exception&) {
+    }
+    FLookForMPEGAudio = true;
     if (result < id3v2result::kCannotOpen) SourceFileName = fileName;
     return result;
 }
@@ -355,11 +362,13 @@ void TID3v2Tag::ReadAudioAttributes(TStream& stream, int64_t start) {
     // already told.
     if (!ParseAudioAttributes && FSourceFileType != sftUnknown) return;
     TID3v2HostLayout layout;
-    // The audio starts behind every tag at the start, not only the one read.
-    if (Loaded && FPosition == start)
+    // Only a file that is no container is searched for MPEG frames, from
+    // behind every tag at the start, not only the one read.
+    const bool lookForMPEG = FLookForMPEGAudio && FSourceFileType == sftUnknown;
+    if (Loaded && FPosition == start && lookForMPEG)
         layout.LeadingTagSize = TotalSize() + id3v2host::LeadingTagsLength(stream, start + TotalSize());
     else if (Loaded) layout.LeadingTagSize = FPosition - start + TotalSize();
-    layout.MPEGSearchLength = MPEGSearchLength;
+    layout.MPEGSearchLength = lookForMPEG ? MPEGSearchLength : 0;
     if (ParseAudioAttributes) {
         TBlockReader blocks(stream);
         ProbeTrailingTags(blocks, layout);

@@ -59,7 +59,7 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
         const TFileStatus status = FileStatus(fileName);
         if (removeInstead) {
             if (!status.Exists) return id3v2result::kCannotOpen;
-            return EditExistingFile(fileName, PreserveFileDateTime,
+            return EditExistingFile(fileName, status, PreserveFileDateTime,
                                     [](TStream& file) { return id3v2host::PlanTagRemoval(file, false); });
         }
 
@@ -90,7 +90,7 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
             return id3v2result::kSuccess;
         uint64_t padding = 0;
         const int result = EditExistingFile(
-            fileName, PreserveFileDateTime,
+            fileName, status, PreserveFileDateTime,
             [&](TStream& file) { return id3v2host::PlanTagSave(file, image, PaddingToWrite); }, &padding);
         if (result == id3v2result::kSuccess) NoteWritten(image, padding);
         return result;

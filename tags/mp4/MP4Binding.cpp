@@ -25,12 +25,18 @@ public:
         tag.ParseCoverArts = true;
         tag.LoadFromFile(fileName);
     }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        TMP4Tag& tag = tags.Native<TMP4Tag>();
+        tag.ParseCoverArts = true;
+        tag.LoadFromFile(fileName, file);
+    }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
         TMP4Tag& tag = tags.Native<TMP4Tag>();
         tag.ParseCoverArts = true;
         tag.LoadFromStream(stream, buffered);
     }
     void Merge(TTags& tags) const override { LoadMP4Tags(tags); }
+    bool RecognisedStream(const TTags& tags) const override { return tags.Native<TMP4Tag>().Valid(); }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const override {
         return SaveMP4Tag(tags, fileName, buffered, stream);
     }

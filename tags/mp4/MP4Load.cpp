@@ -44,7 +44,12 @@ int TMP4Tag::LoadFromFile(const std::string& fileName) {
     } catch (const EStreamError&) {
         return mp4result::kCannotOpen;
     }
-    const int result = LoadFromStream(*file, true);
+    return LoadFromFile(fileName, *file);
+}
+
+int TMP4Tag::LoadFromFile(const std::string& fileName, TStream& file) {
+    file.SetPosition(0);
+    const int result = LoadFromStream(file, true);
     FileName = fileName;
     return result;
 }

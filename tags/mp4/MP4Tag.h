@@ -115,6 +115,8 @@ public:
     void Assign(const TMP4Tag& source);
 
     int LoadFromFile(const std::string& fileName);
+    // The same from the file already open for reading, wherever its position.
+    int LoadFromFile(const std::string& fileName, TStream& file);
     int LoadFromStream(TStream& stream, bool buffered = true);
     // In place when the new "moov" fits the old one and the "free" atoms
     // beside it (with keepPadding), else by rewriting everything from the old

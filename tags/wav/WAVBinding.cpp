@@ -24,6 +24,9 @@ public:
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
         tags.Native<TWAVTag>().LoadFromFile(fileName);
     }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        tags.Native<TWAVTag>().LoadFromFile(fileName, file);
+    }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override {
         tags.Native<TWAVTag>().LoadFromStream(stream);
     }

@@ -77,7 +77,12 @@ int TWAVTag::LoadFromFile(const std::string& fileName) {
     } catch (const std::exception&) {
         return wavresult::kCannotOpen;
     }
-    const int result = LoadFromStream(*file);
+    return LoadFromFile(fileName, *file);
+}
+
+int TWAVTag::LoadFromFile(const std::string& fileName, TStream& file) {
+    file.SetPosition(0);
+    const int result = LoadFromStream(file);
     if (result == wavresult::kSuccess) FileName = fileName;
     return result;
 }

@@ -113,6 +113,8 @@ public:
     bool Assign(const TWAVTag& source);
 
     int LoadFromFile(const std::string& fileName);
+    // The same from the file already open for reading, wherever its position.
+    int LoadFromFile(const std::string& fileName, TStream& file);
     int LoadFromStream(TStream& stream);
     int SaveToFile(const std::string& fileName);
     int SaveToStream(TStream& stream);

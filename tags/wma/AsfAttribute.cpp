@@ -60,9 +60,8 @@ std::vector<uint8_t> Utf16LEBytes(const std::u16string& text, bool terminator) {
 }
 
 std::u16string Utf16LEText(const uint8_t* data, size_t size) {
-    std::u16string text;
-    text.reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2) text += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    std::u16string text(size / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
     return text;
 }
 

@@ -24,6 +24,9 @@ public:
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
         tags.Native<TWMATag>().LoadFromFile(fileName);
     }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        tags.Native<TWMATag>().LoadFromFile(fileName, file);
+    }
     // ASF attributes are read from files only.
     void LoadFromStream(TTags&, TStream&, bool) const override {}
     void Merge(TTags& tags) const override { LoadWMATags(tags); }

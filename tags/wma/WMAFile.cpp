@@ -276,36 +276,43 @@ TWMATagFrame* DescriptionTwin(TWMATag& tag, const TAsfAttribute& attribute, TWMT
 int TWMATag::LoadFromFile(const std::string& fileName) {
     Clear();
     if (!FileExists(fileName)) return wmaresult::kFileMissing;
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
+    } catch (const std::exception&) {
+        FileName = fileName;
+        return wmaresult::kCannotOpen;
+    }
+    return LoadFromFile(fileName, *file);
+}
+
+int TWMATag::LoadFromFile(const std::string& fileName, TStream& file) {
+    Clear();
     FileName = fileName;
     try {
-        std::unique_ptr<TFileStream> file;
-        try {
-            file = std::make_unique<TFileStream>(fileName, TFileMode::Read);
-        } catch (const std::exception&) {
-            return wmaresult::kCannotOpen;
-        }
-        FileSize = file->GetSize();
+        FileSize = file.GetSize();
         TAsfHeader header;
-        if (!ReadAsfHeader(*file, header)) return wmaresult::kNotAsf;
+        if (!ReadAsfHeader(file, header)) return wmaresult::kNotAsf;
         AddHeaderProperties(*this, header, FileSize);
         // The list puts a name's first value where the writer puts it: the
         // content descriptions before the metadata objects, whatever the
         // order of the objects in the header.
-        std::vector<TAsfAttribute> attributes = header.Attributes;
+        // The header's attributes are not used again: their values move.
+        std::vector<TAsfAttribute> attributes = std::move(header.Attributes);
         std::stable_sort(attributes.begin(), attributes.end(), [](const TAsfAttribute& a, const TAsfAttribute& b) {
             return static_cast<int>(a.Place) < static_cast<int>(b.Place);
         });
-        for (const TAsfAttribute& attribute : attributes) {
+        for (TAsfAttribute& attribute : attributes) {
             const TWMTAttrDataType type = WMTTypeOf(attribute.AsfType);
             if (attribute.Stream != 0 || attribute.Language != 0 || type == WMT_TYPE_UNKNOWN) {
-                OtherAttributes.push_back(attribute);
+                OtherAttributes.push_back(std::move(attribute));
                 continue;
             }
             std::vector<uint8_t> value = FrameValue(attribute.Name, attribute.AsfType, attribute.Value);
             if (TWMATagFrame* twin = DescriptionTwin(*this, attribute, type, value)) {
                 twin->MirrorOrder = attribute.FileOrder;
-                twin->MirrorName = attribute.Name;
-                twin->MirrorBytes = attribute.Value;
+                twin->MirrorName = std::move(attribute.Name);
+                twin->MirrorBytes = std::move(attribute.Value);
                 continue;
             }
             TWMATagFrame* frame = AddFrame(attribute.Name);
@@ -314,7 +321,7 @@ int TWMATag::LoadFromFile(const std::string& fileName) {
             frame->Place = attribute.Place;
             frame->FileOrder = attribute.FileOrder;
             frame->LoadedValue = frame->Stream;
-            frame->FileBytes = attribute.Value;
+            frame->FileBytes = std::move(attribute.Value);
             if (NormalizeRatingTo255 && frame->Name == kRating) {
                 frame->SetInteger(frame->GetInteger() * 255 / 99, frame->Format);
                 frame->LoadedValue.clear();  // written back from the converted value

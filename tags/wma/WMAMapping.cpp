@@ -215,7 +215,8 @@ void LoadWMATags(TTags& tags) {
         const TWMATagFrame& frame = *wma.Frames[static_cast<size_t>(i)];
         if (!tags.OnlyParseCoverArts) {
             const std::u16string name = LoadNameOf(frame);
-            const std::u16string text = frame.GetText();
+            // Only a value that loads under a name of its own is read as text.
+            const std::u16string text = name.empty() || IsListAttribute(frame.Name) ? std::u16string() : frame.GetText();
             if (frame.Name == u"WM/Track") {
                 // The 0-based number stands in only for a missing "WM/TrackNumber",
                 // which would otherwise add a second track number.

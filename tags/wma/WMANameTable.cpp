@@ -1,5 +1,8 @@
 #include "tags/wma/WMANameTable.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "tags/wma/WMAText.h"
 
 namespace velmora {
@@ -98,11 +101,15 @@ constexpr TWMAName kSaveOnly[] = {{u"WM/Year", u"YEAR"}, {u"WM/PartOfSet", u"DIS
 }  // namespace
 
 std::u16string WMALoadName(const std::u16string& attributeName) {
-    for (const char16_t* name : kTechnical)
-        if (attributeName == name) return {};
-    for (const TWMAName& entry : kNames)
-        if (attributeName == entry.Attribute) return entry.Name;
-    return attributeName;
+    // The tables indexed once: every attribute of every file loaded asks.
+    static const std::unordered_map<std::u16string_view, std::u16string_view> kLoadNames = [] {
+        std::unordered_map<std::u16string_view, std::u16string_view> names;
+        for (const char16_t* name : kTechnical) names.emplace(name, std::u16string_view());
+        for (const TWMAName& entry : kNames) names.emplace(entry.Attribute, entry.Name);
+        return names;
+    }();
+    const auto found = kLoadNames.find(attributeName);
+    return found == kLoadNames.end() ? attributeName : std::u16string(found->second);
 }
 
 std::u16string WMASaveName(const std::u16string& itemName) {

@@ -98,6 +98,8 @@ public:
     std::vector<TAsfAttribute> OtherAttributes;
 
     int LoadFromFile(const std::string& fileName);
+    // The same from the file already open for reading, wherever its position.
+    int LoadFromFile(const std::string& fileName, TStream& file);
     int SaveToFile(const std::string& fileName);
 
     int Count() const { return static_cast<int>(Frames.size()); }

@@ -5,25 +5,12 @@
 #include <random>
 
 #include "tags/core/BufferedStream.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace velmora {
 namespace {
 
-// A memory stream that counts what reaches it, to see the buffer at work.
-class TCountingStream : public TMemoryStream {
-public:
-    using TMemoryStream::TMemoryStream;
-    int Reads = 0;
-    std::vector<int32_t> Writes;
-    int32_t Read(void* buffer, int32_t count) override {
-        ++Reads;
-        return TMemoryStream::Read(buffer, count);
-    }
-    int32_t Write(const void* buffer, int32_t count) override {
-        Writes.push_back(count);
-        return TMemoryStream::Write(buffer, count);
-    }
-};
+using testing::TCountingStream;
 
 std::vector<uint8_t> Ramp(size_t size) {
     std::vector<uint8_t> bytes(size);

@@ -1,4 +1,5 @@
-// Small helpers shared by the core tests: a scratch folder and whole-file I/O.
+// Small helpers shared by the core tests: a scratch folder, whole-file I/O and
+// a stream that counts what reaches it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "tags/core/Stream.h"
+
 namespace velmora::testing {
+
+// A memory stream that counts what reaches it, to see a buffer or cache at work.
+class TCountingStream : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    int Reads = 0;
+    std::vector<int32_t> Writes;
+    int32_t Read(void* buffer, int32_t count) override {
+        ++Reads;
+        return TMemoryStream::Read(buffer, count);
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        Writes.push_back(count);
+        return TMemoryStream::Write(buffer, count);
+    }
+};
 
 // A fresh folder per test, removed afterwards.
 class TScratchFolder {

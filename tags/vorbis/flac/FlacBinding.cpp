@@ -20,10 +20,19 @@ public:
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
         tags.Native<TFlacTag>().LoadFromFile(fileName, true);
     }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        tags.Native<TFlacTag>().LoadFromFile(fileName, file, true);
+    }
     void LoadFromStream(TTags& tags, TStream& stream, bool buffered) const override {
         tags.Native<TFlacTag>().LoadFromStream(stream, buffered);
     }
     void Merge(TTags& tags) const override { LoadFlacTags(tags); }
+    // Native or Ogg FLAC; and any stream of Ogg pages, which the Ogg reader
+    // takes, is no MPEG audio either.
+    bool RecognisedStream(const TTags& tags) const override {
+        const TFlacTag& tag = tags.Native<TFlacTag>();
+        return tag.StreamType != fstUnknown || tag.StreamStart == TStreamStart::OggPage;
+    }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool buffered) const override {
         return SaveFlacTag(tags, fileName, buffered, stream);
     }

@@ -60,8 +60,14 @@ int TFlacTag::LoadFromFile(const std::string& fileName, bool buffered) {
     } catch (const EStreamError&) {
         return flacresult::kCannotOpen;
     }
+    return LoadFromFile(fileName, *file, buffered);
+}
+
+int TFlacTag::LoadFromFile(const std::string& fileName, TStream& file, bool buffered) {
+    Clear();
     FileName = fileName;
-    return LoadFromStream(*file, buffered);
+    file.SetPosition(0);
+    return LoadFromStream(file, buffered);
 }
 
 int TFlacTag::LoadFromStream(TStream& stream, bool) {

@@ -90,6 +90,8 @@ public:
     void Clear();
     // The metadata is always read ahead in chunks; buffered is kept for callers.
     int LoadFromFile(const std::string& fileName, bool buffered = true);
+    // The same from the file already open for reading, wherever its position.
+    int LoadFromFile(const std::string& fileName, TStream& file, bool buffered = true);
     int LoadFromStream(TStream& stream, bool buffered = true);
     int SaveToFile(const std::string& fileName, bool buffered = true);
     int SaveToStream(TStream& stream, bool buffered = true);

@@ -24,15 +24,20 @@ public:
     bool Loaded(const TTags& tags) const override { return tags.Native<TOpusTag>().Loaded; }
     void Clear(TTags& tags) const override { tags.Native<TOpusTag>().Clear(); }
     void LoadFromFile(TTags& tags, const std::string& fileName) const override {
-        // The FLAC reader, which comes first, has seen how the file begins.
-        const TFlacTag& flac = tags.Native<TFlacTag>();
-        if (flac.FileName == fileName && flac.StreamStart == TStreamStart::Other) return;
+        if (!StartsWithOggPage(tags, fileName)) return;
         tags.Native<TOpusTag>().LoadFromFile(fileName);
+    }
+    void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
+        if (!StartsWithOggPage(tags, fileName)) return;
+        tags.Native<TOpusTag>().LoadFromFile(fileName, file);
     }
     void LoadFromStream(TTags& tags, TStream& stream, bool) const override {
         tags.Native<TOpusTag>().LoadFromStream(stream);
     }
     void Merge(TTags& tags) const override { LoadOggVorbisAndOpusTags(tags); }
+    bool RecognisedStream(const TTags& tags) const override {
+        return tags.Native<TOpusTag>().Info.AudioFormat != ofUnknown;
+    }
     int Save(TTags& tags, const std::string& fileName, TStream* stream, bool) const override {
         return SaveOggVorbisAndOpusTag(tags, fileName, stream);
     }
@@ -80,6 +85,14 @@ public:
         } catch (const std::exception&) {
             return afUnknown;
         }
+    }
+
+private:
+    // The FLAC reader, which comes first, has seen how the file begins: one
+    // that begins with something else than an Ogg page need not be read.
+    static bool StartsWithOggPage(const TTags& tags, const std::string& fileName) {
+        const TFlacTag& flac = tags.Native<TFlacTag>();
+        return !(flac.FileName == fileName && flac.StreamStart == TStreamStart::Other);
     }
 };
 

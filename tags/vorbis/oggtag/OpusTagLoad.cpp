@@ -49,7 +49,13 @@ int TOpusTag::LoadFromFile(const std::string& fileName) {
     } catch (const EStreamError&) {
         return oggresult::kCannotOpen;
     }
-    int result = Load(*file);
+    return LoadFromFile(fileName, *file);
+}
+
+int TOpusTag::LoadFromFile(const std::string& fileName, TStream& file) {
+    Clear();
+    file.SetPosition(0);
+    int result = Load(file);
     if (result == oggresult::kSuccess) FileName = fileName;
     return result;
 }
