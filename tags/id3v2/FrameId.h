@@ -15,7 +15,10 @@ struct TFrameID {
 
     TFrameID() = default;
     // Only the first four characters count; shorter texts are zero-filled.
-    TFrameID(const char* text);            // NOLINT: IDs are passed as plain text
+    // Inline: the name tables and the mapping make IDs of literals all the time.
+    constexpr TFrameID(const char* text) {  // NOLINT: IDs are passed as plain text
+        for (size_t i = 0; text != nullptr && i < 4 && text[i] != 0; ++i) Bytes[i] = static_cast<uint8_t>(text[i]);
+    }
     TFrameID(const std::string& text);     // NOLINT
     TFrameID(const std::u16string& text);  // NOLINT
     TFrameID(const char16_t* text);        // NOLINT

@@ -40,7 +40,6 @@ TFrameID FromChars(const TChar* text, size_t length) {
 }  // namespace
 
 // Only the first four characters count: the text is read no further.
-TFrameID::TFrameID(const char* text) : TFrameID(text ? FromChars(text, 4) : TFrameID()) {}
 TFrameID::TFrameID(const std::string& text) : TFrameID(FromChars(text.data(), text.size())) {}
 TFrameID::TFrameID(const std::u16string& text) : TFrameID(FromChars(text.data(), text.size())) {}
 TFrameID::TFrameID(const char16_t* text) : TFrameID(text ? FromChars(text, 4) : TFrameID()) {}

@@ -215,9 +215,50 @@ TID3v2Edit PlanDSFRemoval(TBlockReader& in, const TDSFLayout& layout) {
     return edit;
 }
 
+namespace {
+
+// A plain file with a tag of oldLength bytes in front of the audio; `old`
+// holds them when they were read already.
+TID3v2Edit PlanPlainSave(TStream& stream, int64_t oldLength, const std::vector<uint8_t>* old,
+                         const TID3v2TagImage& image, uint32_t paddingToWrite) {
+    if (FitsInPlace(oldLength, image, paddingToWrite)) {
+        if (old) return InPlaceEdit(*old, 0, oldLength, image);
+        TBlockReader in(stream);
+        return InPlaceEdit(in.Bytes(0, static_cast<size_t>(oldLength)), 0, oldLength, image);
+    }
+    TID3v2Edit edit;
+    edit.Padding = std::min<uint64_t>(paddingToWrite, image.MaxPadding());
+    edit.Plan.Insert(image.Bytes(edit.Padding));
+    edit.Plan.Copy(oldLength, stream.GetSize() - oldLength);
+    return edit;
+}
+
+// The file's first bytes, when they are exactly `expected`.
+bool StartsWith(TStream& stream, const std::vector<uint8_t>& expected) {
+    std::vector<uint8_t> found(expected.size());
+    stream.SetPosition(0);
+    size_t done = 0;
+    while (done < found.size()) {
+        const int32_t n = stream.Read(found.data() + done,
+                                      static_cast<int32_t>(std::min<size_t>(found.size() - done, INT32_MAX)));
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return found == expected;
+}
+
+}  // namespace
+
 // By the kind of host.
 
-TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite) {
+TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite,
+                       const std::vector<uint8_t>& bytesAsRead) {
+    // The region of a tag whose size was believed follows from its bytes
+    // alone: the same bytes in the file now are the same tag (and no chunked
+    // or DSF host, which starts otherwise than "ID3").
+    if (bytesAsRead.size() >= kID3v2HeaderSize && std::memcmp(bytesAsRead.data(), "ID3", 3) == 0 &&
+        StartsWith(stream, bytesAsRead))
+        return PlanPlainSave(stream, static_cast<int64_t>(bytesAsRead.size()), &bytesAsRead, image, paddingToWrite);
     TBlockReader in(stream);
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListSave(in, *list, image, paddingToWrite);
     if (std::optional<TDSFLayout> dsf = ScanDSF(in)) return PlanDSFSave(in, *dsf, image, paddingToWrite);
@@ -232,16 +273,8 @@ TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t pa
     // Read from memory, only a believed size is what the file says as well.
     if (!old.SizeBelieved) old = ReadTagRegion(stream, 0);
     if (old.Present && !old.Complete) return Refused(id3v2result::kInconsistent);
-    const int64_t oldLength = old.Length;
-    if (FitsInPlace(oldLength, image, paddingToWrite)) {
-        const bool inHead = oldLength <= head.GetSize();
-        return InPlaceEdit(inHead ? head.Bytes() : in.Bytes(0, static_cast<size_t>(oldLength)), 0, oldLength, image);
-    }
-    TID3v2Edit edit;
-    edit.Padding = std::min<uint64_t>(paddingToWrite, image.MaxPadding());
-    edit.Plan.Insert(image.Bytes(edit.Padding));
-    edit.Plan.Copy(oldLength, fileSize - oldLength);
-    return edit;
+    return PlanPlainSave(stream, old.Length, old.Length <= head.GetSize() ? &head.Bytes() : nullptr, image,
+                         paddingToWrite);
 }
 
 TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag) {

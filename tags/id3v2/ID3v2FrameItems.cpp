@@ -74,7 +74,7 @@ std::vector<TID3v2Item> NamedFrameItems(const TID3v2Frames& frames, int index, c
     const size_t slash = item.Value.find(u'/');
     if (slash != std::u16string::npos) {
         for (const TID3v2NumberWithTotal& number : ID3v2NumbersWithTotal())
-            if (SameText(name, number.Names[0]))
+            if (IsTableName(name, number.Names[0]))
                 return {{.Name = name, .Value = item.Value.substr(0, slash)},
                         {.Name = number.Totals[0], .Value = item.Value.substr(slash + 1)}};
     }

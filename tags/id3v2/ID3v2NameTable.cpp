@@ -122,10 +122,17 @@ std::u16string ID3v2FrameIDToName(const TFrameID& frameID, uint8_t majorVersion)
     return {};
 }
 
+bool IsTableName(const std::u16string& text, const char16_t* name) {
+    size_t i = 0;
+    for (; i < text.size(); ++i)
+        if (name[i] == 0 || AsciiUpper(text[i]) != AsciiUpper(name[i])) return false;
+    return name[i] == 0;
+}
+
 std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name, uint8_t majorVersion) {
     for (std::span<const TNamePair> table : TNameTables(majorVersion, true))
         for (const TNamePair& pair : table)
-            if (SameText(name, pair.Name)) return TFrameID(pair.FrameID);
+            if (IsTableName(name, pair.Name)) return TFrameID(pair.FrameID);
     return std::nullopt;
 }
 

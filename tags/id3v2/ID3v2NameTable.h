@@ -19,6 +19,10 @@ std::u16string ID3v2FrameIDToName(const TFrameID& frameID, uint8_t majorVersion 
 // major version; none when the name has no frame of its own.
 std::optional<TFrameID> ID3v2NameToFrameID(const std::u16string& name, uint8_t majorVersion = 3);
 
+// Whether text is the table name, ignoring letter case (SameText without
+// making a string of the name: the mapping asks this for every item).
+bool IsTableName(const std::u16string& text, const char16_t* name);
+
 // The frame that holds the year: TYER in version 2.3, TDRC in 2.4 (which has
 // no TYER; there TDRC loads as "YEAR", in 2.3 as "RECORDINGDATE").
 TFrameID ID3v2YearFrameID(uint8_t majorVersion);

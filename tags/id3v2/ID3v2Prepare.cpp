@@ -146,7 +146,7 @@ TPreparation::TPreparation(TTags& tags, TID3v2Frames& frames, uint8_t majorVersi
 
 const TID3v2NumberWithTotal* TPreparation::NumberNamed(const std::u16string& name) const {
     for (const TID3v2NumberWithTotal& number : ID3v2NumbersWithTotal())
-        if (SameText(name, number.Names[0]) || SameText(name, number.Names[1])) return &number;
+        if (IsTableName(name, number.Names[0]) || IsTableName(name, number.Names[1])) return &number;
     return nullptr;
 }
 
@@ -154,7 +154,7 @@ const TID3v2NumberWithTotal* TPreparation::NumberNamed(const std::u16string& nam
 // item that writes the frame it stays an item of its own.
 const TID3v2NumberWithTotal* TPreparation::TotalNamed(const std::u16string& name) const {
     for (const TID3v2NumberWithTotal& number : ID3v2NumbersWithTotal())
-        if ((SameText(name, number.Totals[0]) || SameText(name, number.Totals[1])) && FNumbersGiven.contains(&number))
+        if ((IsTableName(name, number.Totals[0]) || IsTableName(name, number.Totals[1])) && FNumbersGiven.contains(&number))
             return &number;
     return nullptr;
 }
@@ -374,7 +374,7 @@ bool TPreparation::WriteNumberWithTotal(const TGroup& group, const std::vector<T
         if (NumberNamed(item->Name)) numbers.push_back(item);
     for (const char16_t* totalName : NumberNamed(numbers.front()->Name)->Totals)
         for (const TTag* item : group.Items)
-            if (SameText(item->Name, totalName) && !item->Value.empty()) totals.push_back(item);
+            if (IsTableName(item->Name, totalName) && !item->Value.empty()) totals.push_back(item);
     std::u16string text = Winner(numbers, held, TKind::NumberWithTotal)->Value;
     if (!text.empty() && text.find(u'/') == std::u16string::npos && !totals.empty())
         text += u"/" + Winner(totals, held, TKind::NumberWithTotal)->Value;

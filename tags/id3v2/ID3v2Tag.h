@@ -241,6 +241,11 @@ private:
     bool FWasUnsynchronised = false;
     TSourceFileType FSourceFileType = sftUnknown;
     bool FLookForMPEGAudio = true;  // for the load under way only
+    // A tag at the start of a plain file whose size its load believed, from
+    // its header to the end of its padding, as read: a save that finds exactly
+    // these bytes in the file knows where the tag ends without parsing it
+    // again. Empty otherwise, and after a save.
+    std::vector<uint8_t> FBytesAsRead;
     int64_t FFileSize = 0;
     double FPlayTime = 0;
     int64_t FSampleCount = 0;

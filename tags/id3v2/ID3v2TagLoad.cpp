@@ -26,6 +26,9 @@ constexpr int64_t kSearchWindow = 64 * 1024;
 constexpr int64_t kID3v1Size = 128;
 constexpr int64_t kLyrics3FooterSize = 15;  // six size digits and "LYRICS200"
 constexpr int64_t kAPEv2FooterSize = 32;
+// A larger tag is not kept as read: its copy would cost more memory than its
+// second reading at a save costs time.
+constexpr int64_t kMaxBytesAsRead = 1 << 20;
 
 // The first "ID3" within `length` bytes from start, or -1.
 int64_t SearchTag(TBlockReader& in, int64_t start, uint32_t length) {
@@ -161,6 +164,8 @@ int TID3v2Tag::LoadFromStream(TStream& stream, bool buffered) {
             in->SetPosition(tagOffset);
             result = LoadTagFromStream(*in);
         }
+        // Only a tag at the start of a plain file is found again by its bytes.
+        if (tagOffset != 0 || FSourceFileType != sftUnknown) FBytesAsRead.clear();
         FWasUnsynchronised = Unsynchronised;
         if (AutoRemoveUnsynchronisation) RemoveUnsynchronisationOnAllFrames();
         ReadAudioAttributes(*in, start);
@@ -210,6 +215,10 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
         // A tag whose reading stopped early keeps its stated size where it can:
         // nothing will be written into it, but its audio is looked for behind it.
         FSizeTrusted = sizeFits && (padded || FReadIncomplete);
+        if (FSizeTrusted && !FReadIncomplete && !FooterPresent && !FBytesAsRead.empty())
+            FBytesAsRead.insert(FBytesAsRead.begin(), header.begin(), header.end());
+        else
+            FBytesAsRead.clear();
         FOwnedEnd = FSizeTrusted || FReadIncomplete ? FFramesEnd : PaddingBeforeAudio(stream, FFramesEnd, framesLimit);
         return id3v2result::kSuccess;
     } catch (const std::exception&) {
@@ -220,6 +229,7 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
 bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLimit, int64_t paddingEnd) {
     FFramesEnd = bodyStart;
     FReadIncomplete = false;
+    FBytesAsRead.clear();
     // Reads frames up to end; returns where they end, noting an early stop.
     auto readFrames = [this](TStream& in, int64_t end) -> int64_t {
         if (ExtendedHeader && !ReadExtendedHeader(in, end)) {
@@ -265,6 +275,8 @@ bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLi
         const std::vector<uint8_t>& plain = body.Bytes();
         padded = !FReadIncomplete && bodyStart + available >= paddingEnd &&
                  std::all_of(plain.begin() + plainEnd, plain.end(), [](uint8_t b) { return b == 0; });
+        // The body as the file holds it, for the header to be put in front of.
+        if (padded && !unsynchronisedBody && body.GetSize() <= kMaxBytesAsRead) FBytesAsRead = std::move(body.Bytes());
     } else {
         // A size not believed: the frames are read from the stream as far as they go.
         stream.SetPosition(bodyStart);

@@ -1,5 +1,7 @@
 #include "tags/id3v2/TextEncoding.h"
 
+#include <algorithm>
+
 #include "tags/core/Text.h"
 
 namespace velmora {
@@ -30,6 +32,12 @@ std::u16string TID3v2TextReader::ReadField() {
     return ReadSingleByteField();
 }
 
+std::u16string AnsiFieldToUtf16(const uint8_t* bytes, size_t length) {
+    const bool plain =
+        std::all_of(bytes, bytes + length, [](uint8_t b) { return b >= 0x20 && b < 0x7F && b != '\\' && b != '~'; });
+    return plain ? std::u16string(bytes, bytes + length) : AnsiToUtf16(bytes, length);
+}
+
 std::u16string TID3v2TextReader::ReadSingleByteField() {
     size_t start = FReader.Position();
     size_t length = 0;
@@ -44,7 +52,7 @@ std::u16string TID3v2TextReader::ReadSingleByteField() {
     TByteReader field = FReader;
     field.Seek(start);
     const uint8_t* bytes = field.Take(length);
-    if (FEncoding == id3v2enc::kUtf8) return FNativeText ? AnsiToUtf16(bytes, length) : Utf8ToUtf16(bytes, length);
+    if (FEncoding == id3v2enc::kUtf8) return FNativeText ? AnsiFieldToUtf16(bytes, length) : Utf8ToUtf16(bytes, length);
     return Latin1ToUtf16(bytes, length);
 }
 

@@ -57,6 +57,11 @@ private:
     bool FTerminated = false;
 };
 
+// Bytes in the system ANSI code page as text. Printable ASCII (without the
+// backslash and tilde, which a few Far East code pages map elsewhere) reads
+// the same in every code page and needs no converter: MIME types, say.
+std::u16string AnsiFieldToUtf16(const uint8_t* bytes, size_t length);
+
 // Appends one text field with its terminator. withBOM: whether a teUnicode
 // field starts with FF FE (a frame's later values may leave it out).
 void PutTextField(std::vector<uint8_t>& out, const std::u16string& text, TID3v2TextEncoding encoding,

@@ -72,7 +72,7 @@ bool ReadFrameFields(const std::vector<uint8_t>& data, TFrameLayout layout, TFra
             }
             case TFieldKind::Ansi: {
                 auto [bytes, length] = ZeroTerminated(reader);
-                fields.Texts.push_back(AnsiToUtf16(bytes, length));
+                fields.Texts.push_back(AnsiFieldToUtf16(bytes, length));
                 break;
             }
             case TFieldKind::Language: fields.Texts.push_back(FixedChars(reader, 3)); break;
