@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tags/core/Stream.h"
@@ -11,6 +12,7 @@
 namespace velmora {
 
 class TID3v2Frames;
+struct TID3v2ItemsMemo;
 
 class TID3v2Frame {
 public:
@@ -45,6 +47,9 @@ public:
     // them (in the version it was read in) until its data changes.
     uint16_t RawFlags = 0;
     uint8_t RawFlagsVersion = 0;  // 0: none
+    // The universal items the mapping last read from the data, with what it
+    // read them from: a load and every save after it read each frame.
+    mutable std::shared_ptr<TID3v2ItemsMemo> ItemsMemo;
 
     bool WasUnsynchronised() const { return FWasUnsynchronised; }
     // The data as it will be written (compressed when the frame is).

@@ -83,15 +83,35 @@ std::vector<TID3v2Item> NamedFrameItems(const TID3v2Frames& frames, int index, c
 
 }  // namespace
 
-TID3v2Item ID3v2ItemOf(const TTag& item) {
-    return {item.Name, item.Value, item.Language, item.Description, item.ExtTagType};
-}
+// The items of a frame read from its data as it was then. Only frames that
+// load as items are kept (not pictures), and no compressed or encrypted
+// frame: its value is not its data.
+struct TID3v2ItemsMemo {
+    TFrameID ID;
+    uint8_t MajorVersion = 0;
+    bool TrimsText = false;
+    std::vector<uint8_t> Data;
+    std::vector<TID3v2Item> Items;
+
+    bool Holds(const TID3v2Frame& frame, uint8_t majorVersion, bool trimsText) const {
+        return ID == frame.ID && MajorVersion == majorVersion && TrimsText == trimsText && Data == frame.Data();
+    }
+};
 
 std::vector<TID3v2Item> ID3v2FrameItems(const TID3v2Frames& frames, int index) {
     const TID3v2Frame* frame = frames.Frame(index);
     if (frame == nullptr) return {};
-    const std::u16string name = ID3v2FrameIDToName(frame->ID, frames.Root->MajorVersion);
-    return name.empty() ? UnnamedFrameItems(frames, index) : NamedFrameItems(frames, index, name);
+    const uint8_t version = frames.Root->MajorVersion;
+    const bool memoised = !frame->Compressed && !frame->Encrypted;
+    const bool trimsText = memoised && frames.TrimsText();
+    if (memoised && frame->ItemsMemo && frame->ItemsMemo->Holds(*frame, version, trimsText))
+        return frame->ItemsMemo->Items;
+    const std::u16string name = ID3v2FrameIDToName(frame->ID, version);
+    std::vector<TID3v2Item> items = name.empty() ? UnnamedFrameItems(frames, index) : NamedFrameItems(frames, index, name);
+    if (memoised && !items.empty())
+        frame->ItemsMemo =
+            std::make_shared<TID3v2ItemsMemo>(TID3v2ItemsMemo{frame->ID, version, trimsText, frame->Data(), items});
+    return items;
 }
 
 std::u16string ID3v2DecodeGenre(const std::u16string& text) {

@@ -21,8 +21,6 @@ struct TID3v2Item {
     bool operator==(const TID3v2Item&) const = default;
 };
 
-TID3v2Item ID3v2ItemOf(const TTag& item);
-
 // The items of the frame at index, read by the version of the list's tag:
 // none for a frame that no universal name stands for (pictures, private
 // frames, anything unknown); two for a number with its total ("3/12").

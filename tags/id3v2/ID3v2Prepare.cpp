@@ -51,8 +51,9 @@ std::u16string LanguageKey(const std::u16string& language) {
     return language.size() == 3 ? language : kDefaultLanguage;
 }
 
-// Whether two items would write the same frame content at one place.
-bool SameWritten(const TID3v2Item& a, const TID3v2Item& b, TKind kind) {
+// Whether a frame's item and a container's would write the same frame
+// content at one place.
+bool SameWritten(const TID3v2Item& a, const TTag& b, TKind kind) {
     if (a.Name != b.Name || a.Value != b.Value) return false;
     if (kind == TKind::Content) return a.Language == b.Language && a.Description == b.Description;
     if (kind == TKind::UserURL) return a.Description == b.Description;
@@ -111,7 +112,9 @@ public:
     void WriteItems();
 
 private:
-    TPlace PlaceOf(const TID3v2Item& item, const TID3v2Frame* source) const;
+    // Of a container's item (TTag) or a frame's (TID3v2Item), read in place.
+    template <class TItem>
+    TPlace PlaceOf(const TItem& item, const TID3v2Frame* source) const;
     const TID3v2NumberWithTotal* NumberNamed(const std::u16string& name) const;
     const TID3v2NumberWithTotal* TotalNamed(const std::u16string& name) const;
     TGroup* GroupAt(const TPlace& place);
@@ -131,7 +134,7 @@ private:
     const uint8_t FVersion;
     const TID3v2TextEncoding FEncoding;
     std::deque<TGroup> FGroups;
-    std::unordered_map<const TTag*, TGroup*> FGroupOf;
+    std::vector<TGroup*> FGroupOf;  // of each container item, in the container's order
     std::map<const TID3v2Frame*, std::vector<TID3v2Item>> FHeld;  // what each frame loads as
     std::vector<TID3v2Frame*> FUnpaired;  // frames of one-item places that no item named as its source
     std::set<const TID3v2NumberWithTotal*> FNumbersGiven;  // numbers with an item that writes their frame
@@ -163,7 +166,8 @@ const TID3v2NumberWithTotal* TPreparation::TotalNamed(const std::u16string& name
 // to one, even when its name has a frame of its own (eyeD3 writes TXXX
 // "MOOD"); a rating goes into a popularimeter when it came from one, or when
 // the tag has one.
-TPlace TPreparation::PlaceOf(const TID3v2Item& item, const TID3v2Frame* source) const {
+template <class TItem>
+TPlace TPreparation::PlaceOf(const TItem& item, const TID3v2Frame* source) const {
     if (item.ExtTagType == ettWXXX) return {.Kind = TKind::UserURL, .ID = kUserURLFrameID, .Key = item.Description};
     if (const TID3v2NumberWithTotal* number = TotalNamed(item.Name))
         return {.Kind = TKind::NumberWithTotal, .ID = number->FrameID};
@@ -197,11 +201,11 @@ TGroup* TPreparation::GroupAt(const TPlace& place) {
 void TPreparation::GatherItems() {
     for (const auto& item : FTags.Tags) {
         const int source = ID3v2SourceFrame(FFrames, *item);
-        const TPlace place = PlaceOf(ID3v2ItemOf(*item), source >= 0 ? FFrames.Frame(source) : nullptr);
+        const TPlace place = PlaceOf(*item, source >= 0 ? FFrames.Frame(source) : nullptr);
         TGroup* group = GroupAt(place);
         if (group == nullptr) group = &FGroups.emplace_back(TGroup{place, {}, {}});
         group->Items.push_back(item.get());
-        FGroupOf[item.get()] = group;
+        FGroupOf.push_back(group);
     }
 }
 
@@ -211,9 +215,10 @@ void TPreparation::GatherItems() {
 // is when no item is written there.
 void TPreparation::GatherFrames() {
     std::unordered_map<uint64_t, TGroup*> groupOfSource;
-    for (const auto& item : FTags.Tags)
-        if (item->Source.Format == ttID3v2 && !groupOfSource.contains(item->Source.Field))
-            groupOfSource[item->Source.Field] = FGroupOf[item.get()];
+    for (size_t i = 0; i < FTags.Tags.size(); ++i) {
+        const TItemSource& source = FTags.Tags[i]->Source;
+        if (source.Format == ttID3v2 && !groupOfSource.contains(source.Field)) groupOfSource[source.Field] = FGroupOf[i];
+    }
 
     for (int i = 0; i < FFrames.FrameCount(); ++i) {
         TID3v2Frame* frame = FFrames.Frame(i);
@@ -254,7 +259,7 @@ void TPreparation::PairFramesWithItems() {
     };
     pair([&](const TGroup& group, const TID3v2Frame* frame) {
         const std::vector<TID3v2Item>& held = FHeld.at(frame);
-        return held.size() == 1 && SameWritten(held[0], ID3v2ItemOf(*group.Items[0]), group.Place.Kind);
+        return held.size() == 1 && SameWritten(held[0], *group.Items[0], group.Place.Kind);
     });
     pair([](const TGroup&, const TID3v2Frame*) { return true; });
 }
@@ -271,7 +276,7 @@ std::vector<TID3v2Item> TPreparation::HeldBy(const TGroup& group) const {
 bool TPreparation::Unchanged(const TGroup& group, const std::vector<TID3v2Item>& held) const {
     if (group.Frames.empty() || held.size() != group.Items.size()) return false;
     for (size_t i = 0; i < held.size(); ++i)
-        if (!SameWritten(held[i], ID3v2ItemOf(*group.Items[i]), group.Place.Kind)) return false;
+        if (!SameWritten(held[i], *group.Items[i], group.Place.Kind)) return false;
     return true;
 }
 
@@ -282,8 +287,7 @@ bool TPreparation::Unchanged(const TGroup& group, const std::vector<TID3v2Item>&
 const TTag* TPreparation::Winner(const std::vector<const TTag*>& items, const std::vector<TID3v2Item>& held,
                                  TKind kind) const {
     for (const TTag* item : items) {
-        const TID3v2Item written = ID3v2ItemOf(*item);
-        if (std::none_of(held.begin(), held.end(), [&](const TID3v2Item& h) { return SameWritten(h, written, kind); }))
+        if (std::none_of(held.begin(), held.end(), [&](const TID3v2Item& h) { return SameWritten(h, *item, kind); }))
             return item;
     }
     return items.front();
