@@ -80,6 +80,62 @@ TEST(ID3v2TagSave, InPlaceWithinThePaddingElseRebuilt) {
     EXPECT_EQ(peer.Get("id3v2.TXXX:Filler").size(), 2900u - 8);
 }
 
+// What a save patches is the tag the file holds when it is saved: one that
+// changed since the load (rewritten by another tagger with less or more
+// padding, or stripped) is never taken for the bytes read at the load.
+TEST(ID3v2TagSave, AFileChangedSinceTheLoadIsSavedAsItIsNow) {
+    VELMORA_REQUIRE_TOOLS("ffmpeg");
+    TTempDir dir;
+    const std::string plain = dir.CopyFixture("plain.mp3");
+    const TBytes audio = ReadFileBytes(plain);
+    const std::string audioMd5 = AudioMd5(plain);
+    const TBytes otherFrames = Cat({TextFrame("TIT2", "Changed elsewhere"), TextFrame("TALB", "Album")});
+    struct TCase {
+        const char* Name;
+        bool Changed;
+        TBytes TagNow;  // what the file's tag is when it is saved
+    };
+    const TCase cases[] = {
+        {"unchanged", false, {}},
+        {"less padding", true, Tag(3, 0, otherFrames, 10)},
+        {"more padding", true, Tag(3, 0, otherFrames, 3000)},
+        {"stripped", true, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.CopyFixture("plain.mp3", std::string("changed-") + c.Name + ".mp3");
+        TID3v2Tag writer;
+        SetText(writer, "TIT2", u"Before");
+        SetText(writer, "TPE1", u"Artist");
+        writer.PaddingToWrite = 1024;
+        ASSERT_EQ(writer.SaveToFile(file), 0);
+
+        TID3v2Tag loaded;
+        ASSERT_EQ(loaded.LoadFromFile(file), 0);
+        const TBytes asLoaded = ReadFileBytes(file);
+        const ino_t inode = Inode(file);
+        if (c.Changed) WriteFileBytes(file, Cat({c.TagNow, audio}));
+        SetText(loaded, "TIT2", u"After");
+        ASSERT_EQ(loaded.SaveToFile(file), 0);
+
+        const TBytes saved = ReadFileBytes(file);
+        TID3v2Tag reloaded;
+        ASSERT_EQ(reloaded.LoadFromFile(file), 0);
+        EXPECT_EQ(FrameText(reloaded, "TIT2"), "After");
+        EXPECT_EQ(FrameText(reloaded, "TPE1"), "Artist");
+        EXPECT_EQ(reloaded.FrameExists("TALB"), -1);
+        // The tag is followed by the audio, all of it and nothing else.
+        EXPECT_EQ(saved.size(), static_cast<size_t>(reloaded.TotalSize()) + audio.size());
+        EXPECT_TRUE(EndsWith(saved, audio));
+        EXPECT_EQ(AudioMd5(file), audioMd5);
+        if (!c.Changed) {
+            // Patched in place, the same length as loaded.
+            EXPECT_EQ(Inode(file), inode);
+            EXPECT_EQ(saved.size(), asLoaded.size());
+        }
+    }
+}
+
 TEST(ID3v2TagSave, VersionWrittenAndSizeLimit) {
     const TBytes audio = MpegAudio();
     // A 2.2 tag is written as 2.3.
