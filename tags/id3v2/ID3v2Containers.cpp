@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "tags/core/ByteReader.h"
 #include "tags/id3v2/ID3v2Tag.h"
@@ -233,18 +234,22 @@ TID3v2Edit PlanPlainSave(TStream& stream, int64_t oldLength, const std::vector<u
     return edit;
 }
 
-// The file's first bytes, when they are exactly `expected`.
-bool StartsWith(TStream& stream, const std::vector<uint8_t>& expected) {
-    std::vector<uint8_t> found(expected.size());
+// The file's first bytes, when they are exactly the tag as read; else nothing.
+std::optional<std::vector<uint8_t>> TagAsRead(TStream& stream, const TID3v2BytesAsRead& asRead) {
+    std::vector<uint8_t> found(asRead.Size());
     stream.SetPosition(0);
     size_t done = 0;
     while (done < found.size()) {
         const int32_t n = stream.Read(found.data() + done,
                                       static_cast<int32_t>(std::min<size_t>(found.size() - done, INT32_MAX)));
-        if (n <= 0) return false;
+        if (n <= 0) return std::nullopt;
         done += static_cast<size_t>(n);
     }
-    return found == expected;
+    const auto body = found.begin() + static_cast<std::ptrdiff_t>(asRead.Header.size());
+    if (!std::equal(asRead.Header.begin(), asRead.Header.end(), found.begin()) ||
+        !std::equal(asRead.Body.begin(), asRead.Body.end(), body))
+        return std::nullopt;
+    return found;
 }
 
 }  // namespace
@@ -252,13 +257,13 @@ bool StartsWith(TStream& stream, const std::vector<uint8_t>& expected) {
 // By the kind of host.
 
 TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite,
-                       const std::vector<uint8_t>& bytesAsRead) {
+                       const TID3v2BytesAsRead* asRead) {
     // The region of a tag whose size was believed follows from its bytes
     // alone: the same bytes in the file now are the same tag (and no chunked
     // or DSF host, which starts otherwise than "ID3").
-    if (bytesAsRead.size() >= kID3v2HeaderSize && std::memcmp(bytesAsRead.data(), "ID3", 3) == 0 &&
-        StartsWith(stream, bytesAsRead))
-        return PlanPlainSave(stream, static_cast<int64_t>(bytesAsRead.size()), &bytesAsRead, image, paddingToWrite);
+    if (asRead && !asRead->Empty() && std::memcmp(asRead->Header.data(), "ID3", 3) == 0)
+        if (const std::optional<std::vector<uint8_t>> old = TagAsRead(stream, *asRead))
+            return PlanPlainSave(stream, static_cast<int64_t>(old->size()), &*old, image, paddingToWrite);
     TBlockReader in(stream);
     if (std::optional<TChunkList> list = ScanChunkList(in)) return PlanChunkListSave(in, *list, image, paddingToWrite);
     if (std::optional<TDSFLayout> dsf = ScanDSF(in)) return PlanDSFSave(in, *dsf, image, paddingToWrite);

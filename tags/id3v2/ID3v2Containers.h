@@ -9,6 +9,10 @@
 #include "tags/id3v2/ID3v2Rewrite.h"
 #include "tags/id3v2/ID3v2TagImage.h"
 
+namespace velmora {
+struct TID3v2BytesAsRead;
+}
+
 namespace velmora::id3v2host {
 
 // Whether a tag of newLength bytes goes in place of one of oldLength bytes:
@@ -30,11 +34,11 @@ TID3v2Edit PlanDSFRemoval(TBlockReader& in, const TDSFLayout& layout);
 // By the kind of the host file: the edit that writes the tag, or strips it
 // (Error 2 when there is no tag). A removal asked for strips every tag at the
 // start of a plain file; a save of a tag without frame data only the tag it
-// replaces. bytesAsRead, when not empty, are the bytes of a tag at the start
-// of the file whose size its load believed: finding exactly them there, the
-// plan knows where the old tag ends without parsing it again.
+// replaces. asRead, when given and not empty, is the tag at the start of the
+// file as its load read it: finding exactly those bytes there, the plan knows
+// where the old tag ends without parsing it again.
 TID3v2Edit PlanTagSave(TStream& stream, const TID3v2TagImage& image, uint32_t paddingToWrite,
-                       const std::vector<uint8_t>& bytesAsRead = {});
+                       const TID3v2BytesAsRead* asRead = nullptr);
 TID3v2Edit PlanTagRemoval(TStream& stream, bool everyLeadingTag = true);
 
 }  // namespace velmora::id3v2host

@@ -107,7 +107,8 @@ std::vector<TID3v2Item> ID3v2FrameItems(const TID3v2Frames& frames, int index) {
     if (memoised && frame->ItemsMemo && frame->ItemsMemo->Holds(*frame, version, trimsText))
         return frame->ItemsMemo->Items;
     const std::u16string name = ID3v2FrameIDToName(frame->ID, version);
-    std::vector<TID3v2Item> items = name.empty() ? UnnamedFrameItems(frames, index) : NamedFrameItems(frames, index, name);
+    std::vector<TID3v2Item> items =
+        name.empty() ? UnnamedFrameItems(frames, index) : NamedFrameItems(frames, index, name);
     if (memoised && !items.empty())
         frame->ItemsMemo =
             std::make_shared<TID3v2ItemsMemo>(TID3v2ItemsMemo{frame->ID, version, trimsText, frame->Data(), items});

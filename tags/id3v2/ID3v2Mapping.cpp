@@ -103,12 +103,12 @@ void LoadID3v2Items(TTags& tags, const TID3v2Frames& frames) {
     if (frames.CoverArtCount() > 0) tags.DeleteAllCoverArts();
 
     for (int i = 0; i < frames.FrameCount(); ++i) {
-        for (const TID3v2Item& loaded : items[static_cast<size_t>(i)]) {
+        for (TID3v2Item& loaded : items[static_cast<size_t>(i)]) {
             TTag* item = tags.Add(loaded.Name);
             if (item == nullptr) continue;
-            item->Value = loaded.Value;
-            item->Language = loaded.Language;
-            item->Description = loaded.Description;
+            item->Value = std::move(loaded.Value);
+            item->Language = std::move(loaded.Language);
+            item->Description = std::move(loaded.Description);
             item->ExtTagType = loaded.ExtTagType;
             item->Source = {ttID3v2, frames.Frame(i)->Serial};
         }

@@ -217,7 +217,8 @@ void TPreparation::GatherFrames() {
     std::unordered_map<uint64_t, TGroup*> groupOfSource;
     for (size_t i = 0; i < FTags.Tags.size(); ++i) {
         const TItemSource& source = FTags.Tags[i]->Source;
-        if (source.Format == ttID3v2 && !groupOfSource.contains(source.Field)) groupOfSource[source.Field] = FGroupOf[i];
+        if (source.Format == ttID3v2 && !groupOfSource.contains(source.Field))
+            groupOfSource[source.Field] = FGroupOf[i];
     }
 
     for (int i = 0; i < FFrames.FrameCount(); ++i) {

@@ -69,7 +69,7 @@ TID3v2Tag::~TID3v2Tag() = default;
 void TID3v2Tag::Clear() {
     DeleteAllFrames();
     SourceFileName.clear();
-    FBytesAsRead.clear();
+    FBytesAsRead.Clear();
     Loaded = false;
     MajorVersion = 3;
     MinorVersion = 0;
@@ -297,7 +297,7 @@ void TID3v2Tag::NoteWritten(const TID3v2TagImage& image, uint64_t padding) {
     const uint32_t body = static_cast<uint32_t>(image.Body.size() + padding);
     for (int i = 0; i < 4; ++i) CodedSize[static_cast<size_t>(i)] = static_cast<uint8_t>((body >> (7 * (3 - i))) & 0x7F);
     Size = body + static_cast<uint32_t>(kID3v2HeaderSize);
-    FBytesAsRead.clear();
+    FBytesAsRead.Clear();
     FSizeTrusted = true;
     FrameSizesRepaired = false;
     FooterPresent = false;

@@ -20,6 +20,17 @@ namespace velmora {
 
 struct TID3v2TagImage;
 
+// A tag at the start of a plain file whose size its load believed, as read:
+// its header, and its body up to the end of the padding. Empty when not kept.
+struct TID3v2BytesAsRead {
+    std::array<uint8_t, 10> Header{};
+    std::vector<uint8_t> Body;
+
+    bool Empty() const { return Body.empty(); }
+    size_t Size() const { return Body.empty() ? 0 : Header.size() + Body.size(); }
+    void Clear() { Body.clear(); }
+};
+
 // Native result codes of the ID3v2 object.
 namespace id3v2result {
 constexpr int kSuccess = 0;
@@ -241,11 +252,9 @@ private:
     bool FWasUnsynchronised = false;
     TSourceFileType FSourceFileType = sftUnknown;
     bool FLookForMPEGAudio = true;  // for the load under way only
-    // A tag at the start of a plain file whose size its load believed, from
-    // its header to the end of its padding, as read: a save that finds exactly
-    // these bytes in the file knows where the tag ends without parsing it
-    // again. Empty otherwise, and after a save.
-    std::vector<uint8_t> FBytesAsRead;
+    // A save that finds exactly these bytes in the file knows where the tag
+    // ends without parsing it again. Cleared by a save.
+    TID3v2BytesAsRead FBytesAsRead;
     int64_t FFileSize = 0;
     double FPlayTime = 0;
     int64_t FSampleCount = 0;

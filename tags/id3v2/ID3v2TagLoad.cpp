@@ -165,7 +165,7 @@ int TID3v2Tag::LoadFromStream(TStream& stream, bool buffered) {
             result = LoadTagFromStream(*in);
         }
         // Only a tag at the start of a plain file is found again by its bytes.
-        if (tagOffset != 0 || FSourceFileType != sftUnknown) FBytesAsRead.clear();
+        if (tagOffset != 0 || FSourceFileType != sftUnknown) FBytesAsRead.Clear();
         FWasUnsynchronised = Unsynchronised;
         if (AutoRemoveUnsynchronisation) RemoveUnsynchronisationOnAllFrames();
         ReadAudioAttributes(*in, start);
@@ -215,10 +215,10 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
         // A tag whose reading stopped early keeps its stated size where it can:
         // nothing will be written into it, but its audio is looked for behind it.
         FSizeTrusted = sizeFits && (padded || FReadIncomplete);
-        if (FSizeTrusted && !FReadIncomplete && !FooterPresent && !FBytesAsRead.empty())
-            FBytesAsRead.insert(FBytesAsRead.begin(), header.begin(), header.end());
+        if (FSizeTrusted && !FReadIncomplete && !FooterPresent)
+            std::copy(header.begin(), header.end(), FBytesAsRead.Header.begin());
         else
-            FBytesAsRead.clear();
+            FBytesAsRead.Clear();
         FOwnedEnd = FSizeTrusted || FReadIncomplete ? FFramesEnd : PaddingBeforeAudio(stream, FFramesEnd, framesLimit);
         return id3v2result::kSuccess;
     } catch (const std::exception&) {
@@ -229,7 +229,7 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
 bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLimit, int64_t paddingEnd) {
     FFramesEnd = bodyStart;
     FReadIncomplete = false;
-    FBytesAsRead.clear();
+    FBytesAsRead.Clear();
     // Reads frames up to end; returns where they end, noting an early stop.
     auto readFrames = [this](TStream& in, int64_t end) -> int64_t {
         if (ExtendedHeader && !ReadExtendedHeader(in, end)) {
@@ -275,8 +275,9 @@ bool TID3v2Tag::LoadTagBody(TStream& stream, int64_t bodyStart, int64_t framesLi
         const std::vector<uint8_t>& plain = body.Bytes();
         padded = !FReadIncomplete && bodyStart + available >= paddingEnd &&
                  std::all_of(plain.begin() + plainEnd, plain.end(), [](uint8_t b) { return b == 0; });
-        // The body as the file holds it, for the header to be put in front of.
-        if (padded && !unsynchronisedBody && body.GetSize() <= kMaxBytesAsRead) FBytesAsRead = std::move(body.Bytes());
+        // The body as the file holds it; its header is kept once the size is believed.
+        if (padded && !unsynchronisedBody && body.GetSize() <= kMaxBytesAsRead)
+            FBytesAsRead.Body = std::move(body.Bytes());
     } else {
         // A size not believed: the frames are read from the stream as far as they go.
         stream.SetPosition(bodyStart);

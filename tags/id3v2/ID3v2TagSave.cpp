@@ -89,7 +89,9 @@ int TID3v2Tag::SaveToFile(const std::string& fileName, bool /*buffered*/) {
         if (ReadAsRepaired() && SourceFileName == fileName && FileHoldsImage(fileName, image))
             return id3v2result::kSuccess;
         uint64_t padding = 0;
-        const auto plan = [&](TStream& file) { return id3v2host::PlanTagSave(file, image, PaddingToWrite, FBytesAsRead); };
+        const auto plan = [&](TStream& file) {
+            return id3v2host::PlanTagSave(file, image, PaddingToWrite, &FBytesAsRead);
+        };
         const int result = EditExistingFile(fileName, status, PreserveFileDateTime, plan, &padding);
         if (result == id3v2result::kSuccess) NoteWritten(image, padding);
         return result;
