@@ -80,6 +80,30 @@ TEST(WAVChunks, EmptyTagDropsTheTagChunksOnly) {
     EXPECT_EQ(U32At(saved, 4), saved.size() - 8);
 }
 
+// An RF64 file that ends with an odd-sized ds64 whose pad byte is missing:
+// new chunks behind it start where a reader looks for them, after the pad.
+TEST(WAVChunks, NewChunksBehindAnUnpaddedDs64ReadBack) {
+    TBytes ds64;
+    PutU64LE(ds64, 8 + 4 + 29);  // RIFF size
+    PutU64LE(ds64, 0);           // data size
+    PutU64LE(ds64, 0);           // sample count
+    PutU32LE(ds64, 0);           // table length
+    ds64.push_back(0x5A);        // one byte more: odd, and the file ends before its pad byte
+    TBytes file = Cat({Bytes("RF64"), TBytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes("WAVE"), Chunk("ds64", ds64)});
+    file.pop_back();
+    TWAVTag tag = Loaded(file);
+    tag.SetText(u"INAM", u"Title");
+    int result = -1;
+    const TBytes saved = Saved(tag, file, &result);
+    ASSERT_EQ(result, wavresult::kSuccess);
+    EXPECT_TRUE(std::equal(file.begin() + 28, file.end(), saved.begin() + 28));  // behind ds64's RIFF size
+    EXPECT_EQ(saved[file.size()], 0);                                           // the pad byte
+    EXPECT_EQ(TByteReader(saved.data() + 20, 8).U64LE(), saved.size() - 8);
+    TWAVTag again = Loaded(saved);
+    EXPECT_EQ(again.GetText(u"INAM"), u"Title");
+    EXPECT_EQ(Saved(again, saved), saved);
+}
+
 TEST(WAVChunks, StructureErrors) {
     TWAVTag tag;
     tag.SetText(u"INAM", u"x");
