@@ -293,6 +293,7 @@ int TWMATag::LoadFromFile(const std::string& fileName, TStream& file) {
         FileSize = file.GetSize();
         TAsfHeader header;
         if (!ReadAsfHeader(file, header)) return wmaresult::kNotAsf;
+        Frames.reserve(header.Attributes.size() + 16);  // the attributes and the header's properties
         AddHeaderProperties(*this, header, FileSize);
         // The list puts a name's first value where the writer puts it: the
         // content descriptions before the metadata objects, whatever the
