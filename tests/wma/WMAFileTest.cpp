@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include "tags/core/ByteReader.h"
 #include "tags/core/Tags.h"
+#include "tags/wma/AsfHeader.h"
 #include "tags/wma/WMATag.h"
 #include "tests/wav/WAVTestSupport.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 using test::TTempDir;
 using TLines = std::vector<std::pair<std::string, std::string>>;
+using wavtest::Cat;
+using wavtest::TBytes;
 
 std::string S(const std::u16string& text) { return Utf16ToUtf8(text); }
 
@@ -92,6 +96,49 @@ TEST(WMAFiles, LoadWhatTheToolsWrote) {
     ASSERT_EQ(tags.LoadFromFile(test::FixturePath("wma-video.wmv")), 0);
     EXPECT_EQ(tags.GetText(u"TITLE"), u"WMV Title");
     EXPECT_TRUE(tags.Native<TWMATag>().HasVideo());
+}
+
+// The items and stream properties the container loads from a file.
+std::vector<std::u16string> Loaded(const std::string& path) {
+    TTags tags;
+    EXPECT_EQ(tags.LoadFromFile(path), 0);
+    std::vector<std::u16string> seen;
+    // A long value by its start and length, so that a difference reads well.
+    for (const auto& item : tags.Tags)
+        seen.push_back(item->Name + u"=" + item->Value.substr(0, 40) + u" (" + Ascii(std::to_string(item->Value.size())) + u")");
+    const TSourceAudioAttributes& audio = tags.SourceAudioAttributes;
+    seen.push_back(u"pictures " + Ascii(std::to_string(tags.CoverArtCount())));
+    seen.push_back(u"audio " + Ascii(std::to_string(audio.PlayTime()) + " " + std::to_string(audio.SamplesPerSec()) +
+                                     " " + std::to_string(audio.Channels()) + " " + std::to_string(audio.BitRate())));
+    return seen;
+}
+
+// The header's first child becomes a padding object that holds a run of MPEG
+// audio frames: still an ASF file, whatever a search for MPEG frames finds in it.
+TEST(WMAFiles, MPEGFramesInTheHeaderLeaveItAnASFFile) {
+    const TBytes frames = test::ReadFileBytes(test::FixturePath("plain.mp3"));
+    TTempDir dir;
+    for (const char* fixture : {"wma-ffmpeg.wma", "wma-mutagen.wma", "wma-video.wmv"}) {
+        SCOPED_TRACE(fixture);
+        const TBytes original = test::ReadFileBytes(test::FixturePath(fixture));
+        ASSERT_GT(original.size(), kAsfHeaderObjectHead);
+        TBytes padding(asfguid::kPadding.begin(), asfguid::kPadding.end());
+        PutU64LE(padding, kAsfObjectHeaderSize + frames.size());
+        padding.insert(padding.end(), frames.begin(), frames.end());
+        TBytes bytes = Cat({TBytes(original.begin(), original.begin() + kAsfHeaderObjectHead), padding,
+                            TBytes(original.begin() + kAsfHeaderObjectHead, original.end())});
+        TBytes sizes;
+        PutU64LE(sizes, TByteReader(bytes.data() + 16, 8).U64LE() + padding.size());
+        PutU32LE(sizes, TByteReader(bytes.data() + 24, 4).U32LE() + 1);
+        std::copy(sizes.begin(), sizes.end(), bytes.begin() + 16);
+        const std::string file = dir.File(std::string("framed-") + fixture);
+        test::WriteFileBytes(file, bytes);
+
+        EXPECT_EQ(Loaded(file), Loaded(test::FixturePath(fixture)));
+        TTags tags;
+        tags.LoadFromFile(file);
+        EXPECT_TRUE(tags.Native<TWMATag>().Loaded);
+    }
 }
 
 TEST(WMAFiles, SetChangesOnlyWhatItSets) {
