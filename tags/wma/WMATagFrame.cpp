@@ -22,10 +22,14 @@ int TWMATagFrame::Index() const {
 std::u16string TWMATagFrame::GetText() const {
     if (Format == WMT_TYPE_STRING) {
         // Every NUL unit is dropped, not only the terminating one.
-        std::u16string text;
-        text.reserve(Stream.size() / 2);
-        for (size_t i = 0; i + 1 < Stream.size(); i += 2)
-            if (const char16_t unit = static_cast<char16_t>(Stream[i] | Stream[i + 1] << 8); unit != 0) text += unit;
+        std::u16string text(Stream.size() / 2, u'\0');
+        size_t kept = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t unit = static_cast<char16_t>(Stream[2 * i] | Stream[2 * i + 1] << 8);
+            text[kept] = unit;
+            kept += unit != 0;
+        }
+        text.resize(kept);
         return text;
     }
     if (Format == WMT_TYPE_GUID && Stream.size() == 16) return AsfGuidText(Stream.data());
