@@ -227,6 +227,42 @@ TEST(WMAFiles, RatingNormalisedTo255AndBack) {
     EXPECT_EQ(test::PeerTags(file).Get("asf.WM/SharedUserRating"), "99");
 }
 
+// A GUID-typed value in the extended content description, where writers put
+// none: as read, it stays there, so an unchanged save writes nothing and a
+// save of another attribute leaves it where it was.
+TEST(WMAFiles, AnAttributeAsReadStaysInItsObject) {
+    TTempDir dir;
+    const std::string file = dir.File("guid-in-extended.wma");
+    TBytes bytes = test::ReadFileBytes(test::FixturePath("wma-ffmpeg.wma"));
+    TBytes name;
+    for (char16_t c : std::u16string(u"WM/TrackNumber")) PutU16LE(name, c);
+    PutU16LE(name, 0);
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    at[static_cast<ptrdiff_t>(name.size())] = 6;  // the type that follows the name
+    test::WriteFileBytes(file, bytes);
+
+    auto trackFrame = [](const TWMATag& tag) -> const TWMATagFrame* {
+        const int index = tag.FrameExists(u"WM/TrackNumber");
+        return index < 0 ? nullptr : tag.Frames[static_cast<size_t>(index)].get();
+    };
+    TWMATag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    ASSERT_NE(trackFrame(tag), nullptr);
+    ASSERT_EQ(trackFrame(tag)->Format, WMT_TYPE_GUID);
+    EXPECT_EQ(tag.SaveToFile(file), 0);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+
+    tag.SetText(u"WM/Composer", u"Composer");
+    ASSERT_EQ(tag.SaveToFile(file), 0);
+    TWMATag again;
+    ASSERT_EQ(again.LoadFromFile(file), 0);
+    EXPECT_EQ(again.GetText(u"WM/Composer"), u"Composer");
+    ASSERT_NE(trackFrame(again), nullptr);
+    EXPECT_EQ(trackFrame(again)->Place, TAsfPlace::ExtendedContent);
+    EXPECT_EQ(trackFrame(again)->FileBytes, trackFrame(tag)->FileBytes);
+}
+
 TEST(WMAFiles, AFailedOrRefusedWriteLeavesTheFile) {
     TTempDir dir;
     const std::string file = dir.CopyFixture("wma-ffmpeg.wma");
