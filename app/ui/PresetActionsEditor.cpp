@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ui/ActionEditDialog.h"
+#include "app/ui/SideButton.h"
 #include "app/ui/WindowServices.h"
 
 namespace corvane {
@@ -39,11 +39,7 @@ TFrmPresetActionsEditor::TFrmPresetActionsEditor(QWidget* parent, IWindowService
 
     auto* side = new QVBoxLayout;
     const auto button = [this, side](const char* name, const QString& caption, auto handler) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        side->addWidget(b);
+        AddSideButton(this, side, name, caption, handler);
     };
     button("btnAdd", QStringLiteral("Add..."), &TFrmPresetActionsEditor::btnAddClick);
     button("btnEdit", QStringLiteral("Edit..."), &TFrmPresetActionsEditor::btnEditClick);

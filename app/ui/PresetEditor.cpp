@@ -4,13 +4,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/services/PresetStore.h"
 #include "app/services/TextRules.h"
 #include "app/ui/PresetActionsEditor.h"
+#include "app/ui/SideButton.h"
 #include "app/ui/WindowServices.h"
 
 namespace corvane {
@@ -38,11 +38,7 @@ TFrmPresetEditor::TFrmPresetEditor(QWidget* parent, IWindowServices& services, T
     auto* side = new QVBoxLayout;
     side->addWidget(chkDefault);
     const auto button = [this, side](const char* name, const QString& caption, auto handler) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        side->addWidget(b);
+        AddSideButton(this, side, name, caption, handler);
     };
     button("btnAdd", QStringLiteral("Add..."), &TFrmPresetEditor::btnAddClick);
     button("btnEdit", QStringLiteral("Edit..."), &TFrmPresetEditor::btnEditClick);

@@ -56,6 +56,7 @@ TWAVLayout ScanWAVLayout(TBlockReader& in) {
             if (chunk.ID == "ds64" && chunk.Size == static_cast<int64_t>(chunk.DeclaredSize))
                 layout.Ds64 = TDs64::Read(in, chunk);
             layout.InsertAt = layout.ChunkEnd(chunk, streamSize);
+            layout.PadMissingAtInsert = (chunk.Size & 1) && layout.InsertAt == chunk.Body + chunk.Size;
             return false;
         });
         if (!layout.Ds64.Present) {

@@ -19,6 +19,7 @@ struct TWAVLayout {
     uint64_t RiffSize = 0;   // as declared (ds64's for RF64)
     int64_t SizeField = 0;   // where the RIFF size is written (4 bytes, or 8 in ds64)
     int64_t InsertAt = 0;    // where new chunks go: after the header, or after ds64
+    bool PadMissingAtInsert = false;  // an odd ds64 at the end of the stream lacks its pad byte
     int64_t ListEnd = 0;     // the declared end of the RIFF data, bounded by the stream
     int64_t WalkedEnd = 0;   // the end of the last chunk, pad byte included when present
     std::vector<TChunk> Chunks;  // as far as the walk went, also when Error is set

@@ -96,6 +96,9 @@ std::optional<TRewritePlan> PlanSave(TBlockReader& in, const TWAVTag& tag, bool 
         }
     }
     if (replaced.empty() && front.empty()) return std::nullopt;
+    // A chunk put behind an odd chunk whose pad byte the stream lacks would be
+    // read one byte later than written.
+    if (!front.empty() && layout.PadMissingAtInsert) front.insert(front.begin(), 0);
 
     int64_t delta = static_cast<int64_t>(front.size());
     for (const auto& [chunk, bytes] : replaced)

@@ -6,6 +6,7 @@
 #include "tags/core/Tags.h"
 #include "tags/wav/WAVMapping.h"
 #include "tags/wav/WAVTag.h"
+#include "tests/support/SparseStream.h"
 #include "tests/wav/WAVTestSupport.h"
 
 namespace velmora::wavtest {
@@ -80,6 +81,30 @@ TEST(WAVChunks, EmptyTagDropsTheTagChunksOnly) {
     EXPECT_EQ(U32At(saved, 4), saved.size() - 8);
 }
 
+// An RF64 file that ends with an odd-sized ds64 whose pad byte is missing:
+// new chunks behind it start where a reader looks for them, after the pad.
+TEST(WAVChunks, NewChunksBehindAnUnpaddedDs64ReadBack) {
+    TBytes ds64;
+    PutU64LE(ds64, 8 + 4 + 29);  // RIFF size
+    PutU64LE(ds64, 0);           // data size
+    PutU64LE(ds64, 0);           // sample count
+    PutU32LE(ds64, 0);           // table length
+    ds64.push_back(0x5A);        // one byte more: odd, and the file ends before its pad byte
+    TBytes file = Cat({Bytes("RF64"), TBytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes("WAVE"), Chunk("ds64", ds64)});
+    file.pop_back();
+    TWAVTag tag = Loaded(file);
+    tag.SetText(u"INAM", u"Title");
+    int result = -1;
+    const TBytes saved = Saved(tag, file, &result);
+    ASSERT_EQ(result, wavresult::kSuccess);
+    EXPECT_TRUE(std::equal(file.begin() + 28, file.end(), saved.begin() + 28));  // behind ds64's RIFF size
+    EXPECT_EQ(saved[file.size()], 0);                                           // the pad byte
+    EXPECT_EQ(TByteReader(saved.data() + 20, 8).U64LE(), saved.size() - 8);
+    TWAVTag again = Loaded(saved);
+    EXPECT_EQ(again.GetText(u"INAM"), u"Title");
+    EXPECT_EQ(Saved(again, saved), saved);
+}
+
 TEST(WAVChunks, StructureErrors) {
     TWAVTag tag;
     tag.SetText(u"INAM", u"x");
@@ -101,34 +126,6 @@ TEST(WAVChunks, StructureErrors) {
     }
 }
 
-// A stream as large as a 4 GiB file whose bytes past the header are zero.
-class TSparseStream : public TStream {
-public:
-    TSparseStream(TBytes head, int64_t size) : FHead(std::move(head)), FSize(size) {}
-    int32_t Read(void* buffer, int32_t count) override {
-        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, FSize - FPosition));
-        auto* out = static_cast<uint8_t*>(buffer);
-        for (int64_t i = 0; i < n; ++i) {
-            const int64_t at = FPosition + i;
-            out[i] = at < static_cast<int64_t>(FHead.size()) ? FHead[static_cast<size_t>(at)] : 0;
-        }
-        FPosition += n;
-        return static_cast<int32_t>(n);
-    }
-    int32_t Write(const void*, int32_t) override { throw EStreamError("read only"); }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        FPosition = origin == TSeekOrigin::Beginning ? offset : origin == TSeekOrigin::Current ? FPosition + offset : FSize + offset;
-        return FPosition;
-    }
-    int64_t GetSize() override { return FSize; }
-    void SetSize(int64_t) override { throw EStreamError("read only"); }
-
-private:
-    TBytes FHead;
-    int64_t FSize;
-    int64_t FPosition = 0;
-};
-
 TEST(WAVChunks, TheRiffSizeLimitIsCheckedBeforeWriting) {
     const uint32_t dataSize = 0xFFFFFFC0;
     TBytes head = Cat({Bytes("RIFF"), TBytes(4, 0), Bytes("WAVE"), Fmt(), Bytes("data")});
@@ -136,7 +133,7 @@ TEST(WAVChunks, TheRiffSizeLimitIsCheckedBeforeWriting) {
     const int64_t size = static_cast<int64_t>(head.size()) + dataSize;
     const uint32_t riffSize = static_cast<uint32_t>(size - 8);
     std::copy_n(reinterpret_cast<const uint8_t*>(&riffSize), 4, head.begin() + 4);
-    TSparseStream stream(head, size);
+    test::TSparseStream stream(head, size);
     TWAVTag tag;
     tag.SetText(u"INAM", u"A title that does not fit any more");
     EXPECT_EQ(tag.SaveToStream(stream), wavresult::kTooLarge);
