@@ -76,6 +76,11 @@ public:
     // stream by its header as one of its kind, so a format loaded later need
     // not search the file for a stream of its own (ID3v2: MPEG frames).
     virtual bool RecognisedStream(const TTags&) const { return false; }
+    // Before any format loads from a file: its first bytes (fewer in a short
+    // file). A format that knows its stream by them alone, which no other
+    // format's stream starts with, notes it in its native object so that
+    // RecognisedStream says so while the formats before it load.
+    virtual void NoteFileStart(TTags&, std::span<const uint8_t> /*head*/) const {}
     // A stream property, when this format knows one. A value (even 0) ends the
     // container's search; nullopt lets it go on to the next format.
     virtual std::optional<double> Attribute(const TTags&, TAudioAttribute) const { return std::nullopt; }

@@ -1,4 +1,5 @@
 // Loading every format at once, merging by priority, and the save and removal passes.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,10 +114,24 @@ bool IsLoaded(const TTags& tags, TTagType type) {
 
 // ASF is tried last, and only on files that no other reader claims: its
 // reader would otherwise be run on every MP3, WAV, FLAC and Ogg file.
-bool MayLoadWMA(const TTags& tags, TStream& file) {
+bool MayLoadWMA(const TTags& tags, const TFormatBinding& wma, TStream& file) {
     for (TTagType claimed : {ttID3v2, ttWAV, ttFlac, ttOpusVorbis})
         if (IsLoaded(tags, claimed)) return false;
-    return GetAudioFormatFromStream(file) == afUnknown;
+    // A file that starts with the ASF header needs no search for other streams.
+    return wma.RecognisedStream(tags) || GetAudioFormatFromStream(file) == afUnknown;
+}
+
+// Offers the file's first bytes to every format before any of them loads.
+void NoteFileStart(TTags& tags, TStream& file) {
+    uint8_t head[16];
+    int32_t got = 0;
+    try {
+        got = file.Read(head, sizeof head);
+    } catch (const std::exception&) {
+        return;  // each format's load meets the error itself
+    }
+    const std::span<const uint8_t> start(head, static_cast<size_t>(std::max(got, 0)));
+    for (const TFormatBinding* binding : FormatBindings()) binding->NoteFileStart(tags, start);
 }
 
 }  // namespace
@@ -147,8 +162,9 @@ int TTags::LoadFromFile(const std::string& fileName) {
     } catch (const EStreamError&) {
         return result::kCannotOpen;
     }
+    NoteFileStart(*this, *shared);
     for (const TFormatBinding* binding : FormatBindings()) {
-        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *shared)) continue;
+        if (binding->Type() == ttWMA && !MayLoadWMA(*this, *binding, *shared)) continue;
         Guarded([&] {
             shared->SetPosition(0);
             binding->LoadFromOpenedFile(*this, fileName, *shared);

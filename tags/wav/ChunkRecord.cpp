@@ -133,7 +133,12 @@ const TRecordField* TChunkRecord::Field(const char* name) const {
 }
 
 std::u16string TChunkRecord::ItemName(const TRecordField& field) const {
-    return Ascii(FPrefix) + u" " + Ascii(field.Name);
+    // "BEXT Description": both parts are ASCII.
+    const size_t prefix = std::strlen(FPrefix);
+    std::u16string name(prefix + 1 + std::strlen(field.Name), u' ');
+    std::copy(FPrefix, FPrefix + prefix, name.begin());
+    std::copy(field.Name, field.Name + std::strlen(field.Name), name.begin() + static_cast<ptrdiff_t>(prefix) + 1);
+    return name;
 }
 
 const TRecordField* TChunkRecord::FieldOfItem(const std::u16string& itemName) const {

@@ -1,5 +1,7 @@
 #include "tags/wav/WAVMapping.h"
 
+#include <vector>
+
 #include "tags/core/Tags.h"
 #include "tags/wav/WAVNameTable.h"
 #include "tags/wav/WAVTag.h"
@@ -44,17 +46,20 @@ bool AliasSays(const TWAVTag& wav, const std::u16string& id, const std::u16strin
 
 void LoadWAVTags(TTags& tags) {
     TWAVTag& wav = tags.Native<TWAVTag>();
+    // Each field's universal name, looked up once.
+    std::vector<std::u16string> names;
+    names.reserve(wav.Frames.size());
     for (const auto& frame : wav.Frames) {
-        const std::u16string name = WAVInfoIDToName(frame->Name);
+        const std::u16string& name = names.emplace_back(WAVInfoIDToName(frame->Name));
         if (name.empty()) continue;
         for (int i = tags.Count() - 1; i >= 0; --i)
             if (SameText(tags.Tags[static_cast<size_t>(i)]->Name, name)) tags.Remove(i);
     }
     for (size_t i = 0; i < wav.Frames.size(); ++i) {
         const TWAVTagFrame& frame = *wav.Frames[i];
-        const std::u16string name = WAVInfoIDToName(frame.Name);
+        const std::u16string& name = names[i];
         if (name.empty()) continue;
-        const std::u16string text = frame.GetText();
+        std::u16string text = frame.GetText();
         if (name == u"TRACKNUMBER" && text.find(u'/') != std::u16string::npos) {
             const size_t slash = text.find(u'/');
             if (TTag* item = tags.Add(u"TRACKNUMBER")) item->Value = text.substr(0, slash);
@@ -65,7 +70,7 @@ void LoadWAVTags(TTags& tags) {
             frame.GetList(list);
             if (TTag* item = tags.Add(frame.Name)) item->Value = ListText(list);
         } else if (TTag* item = tags.Add(name)) {
-            item->Value = text;
+            item->Value = std::move(text);
         }
     }
     if (wav.BEXT.Loaded) AddRecordItems(tags, wav.BEXT);

@@ -45,6 +45,8 @@ std::vector<uint8_t> EncodeWAVField(const std::u16string& text, size_t size) {
 std::u16string DecodeWAVText(const uint8_t* data, size_t size) {
     const size_t length = static_cast<size_t>(std::find(data, data + size, 0) - data);
     if (length == 0) return {};
+    // Plain ASCII reads the same either way (most fields): no check needed.
+    if (std::all_of(data, data + length, [](uint8_t b) { return b < 0x80; })) return std::u16string(data, data + length);
     if (IsValidUtf8(data, length)) return Utf8ToUtf16(data, length);
     return AnsiToUtf16(data, length);
 }

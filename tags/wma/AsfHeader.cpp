@@ -34,10 +34,11 @@ bool ReadChildren(const std::vector<uint8_t>& bytes, size_t from, size_t end, st
     return position == end;
 }
 
-std::u16string TextOf(const std::vector<uint8_t>& value) {
-    std::u16string text = Utf16LEText(value.data(), value.size());
-    const size_t nul = text.find(u'\0');
-    return nul == std::u16string::npos ? text : text.substr(0, nul);
+// UTF-16LE text up to its first NUL unit, decoded in place.
+std::u16string TextOf(const uint8_t* data, size_t size) {
+    size_t units = 0;
+    while (units < size / 2 && (data[2 * units] | data[2 * units + 1]) != 0) ++units;
+    return Utf16LEText(data, 2 * units);
 }
 
 void ReadContentDescription(TByteReader reader, TAsfHeader& header, int& order) {
@@ -53,8 +54,9 @@ void ReadContentDescription(TByteReader reader, TAsfHeader& header, int& order) 
         attribute.Value = reader.Bytes(lengths[i]);
         attribute.Place = TAsfPlace::ContentDescription;
         attribute.FileOrder = order++;
-        // An empty field is no attribute.
-        if (!TextOf(attribute.Value).empty()) header.Attributes.push_back(std::move(attribute));
+        // An empty field (no text before its first NUL unit) is no attribute.
+        const bool empty = lengths[i] < 2 || (attribute.Value[0] | attribute.Value[1]) == 0;
+        if (!empty) header.Attributes.push_back(std::move(attribute));
     }
 }
 
@@ -65,7 +67,7 @@ void ReadExtendedContent(TByteReader reader, TAsfHeader& header, int& order) {
         const uint16_t nameLength = reader.U16LE();
         if (!reader.Has(static_cast<size_t>(nameLength) + 4)) break;
         TAsfAttribute attribute;
-        attribute.Name = TextOf(reader.Bytes(nameLength));
+        attribute.Name = TextOf(reader.Take(nameLength), nameLength);
         attribute.AsfType = reader.U16LE();
         const uint16_t valueLength = reader.U16LE();
         if (!reader.Has(valueLength)) break;
@@ -89,7 +91,7 @@ void ReadMetadata(TByteReader reader, TAsfPlace place, TAsfHeader& header, int& 
         attribute.AsfType = reader.U16LE();
         const uint32_t valueLength = reader.U32LE();
         if (!reader.Has(static_cast<size_t>(nameLength) + valueLength)) break;
-        attribute.Name = TextOf(reader.Bytes(nameLength));
+        attribute.Name = TextOf(reader.Take(nameLength), nameLength);
         attribute.Value = reader.Bytes(valueLength);
         attribute.Place = place;
         attribute.FileOrder = order++;
@@ -137,7 +139,7 @@ void ReadCodecList(TByteReader reader, TAsfHeader& header) {
     reader.Skip(2);  // codec type
     for (std::u16string* text : {&header.CodecName, &header.CodecDescription}) {
         const size_t characters = reader.U16LE();
-        *text = TextOf(reader.Bytes(characters * 2));
+        *text = TextOf(reader.Take(characters * 2), characters * 2);
     }
 }
 
@@ -162,6 +164,10 @@ const TAsfObject* TAsfHeader::FindInExtension(const TAsfGuid& id) const {
     for (const TAsfObject& object : Extension)
         if (object.ID == id) return &object;
     return nullptr;
+}
+
+bool StartsWithAsfHeader(std::span<const uint8_t> head) {
+    return head.size() >= asfguid::kHeader.size() && std::equal(asfguid::kHeader.begin(), asfguid::kHeader.end(), head.begin());
 }
 
 bool ReadAsfHeader(TStream& stream, TAsfHeader& header) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct TAsfHeader {
     const TAsfObject* Find(const TAsfGuid& id) const;
     const TAsfObject* FindInExtension(const TAsfGuid& id) const;
 };
+
+// Whether bytes at the start of a file begin with the header object's GUID.
+bool StartsWithAsfHeader(std::span<const uint8_t> head);
 
 // Reads the header object at the start of the stream. Returns false when the
 // stream does not start with one or it runs past the end of the stream.

@@ -1,6 +1,7 @@
 #include "tags/wma/WMABinding.h"
 
 #include "tags/core/Tags.h"
+#include "tags/wma/AsfHeader.h"
 #include "tags/wma/WMAMapping.h"
 #include "tags/wma/WMATag.h"
 
@@ -26,6 +27,15 @@ public:
     }
     void LoadFromOpenedFile(TTags& tags, const std::string& fileName, TStream& file) const override {
         tags.Native<TWMATag>().LoadFromFile(fileName, file);
+    }
+    // A file that starts with the header object's GUID is an ASF file, which
+    // the formats loaded before this one need not search for MPEG frames.
+    void NoteFileStart(TTags& tags, std::span<const uint8_t> head) const override {
+        tags.Native<TWMATag>().HeaderAtStart = StartsWithAsfHeader(head);
+    }
+    bool RecognisedStream(const TTags& tags) const override {
+        const TWMATag& wma = tags.Native<TWMATag>();
+        return wma.Loaded || wma.HeaderAtStart;
     }
     // ASF attributes are read from files only.
     void LoadFromStream(TTags&, TStream&, bool) const override {}

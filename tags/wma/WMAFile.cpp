@@ -63,19 +63,24 @@ void AddHeaderProperties(TWMATag& tag, const TAsfHeader& header, int64_t fileSiz
 // from while it may stay there, else where the ASF rules put it (long values
 // and GUIDs in the metadata library, the five content description fields in
 // theirs, a name's first value in the extended content description, further
-// values of that name in the metadata library).
-TAsfPlace PlaceOf(const TWMATagFrame& frame, size_t fileValueSize, std::set<std::u16string>& inDescription,
+// values of that name in the metadata library). An attribute as read stays
+// where the file had it, even where a writer would not have put it (a GUID in
+// the extended content description), so that a save that changes nothing
+// writes nothing.
+TAsfPlace PlaceOf(const TWMATagFrame& frame, bool asRead, size_t fileValueSize, std::set<std::u16string>& inDescription,
                   std::set<std::u16string>& inExtended) {
-    const bool libraryOnly = fileValueSize > kMaxValueInDescription || frame.Format == WMT_TYPE_GUID;
-    if (libraryOnly) return TAsfPlace::MetadataLibrary;
-    const bool descriptionField = IsContentDescriptionName(frame.Name) && frame.Format == WMT_TYPE_STRING;
     TAsfPlace place = frame.Place;
-    if (place == TAsfPlace::ContentDescription && (!descriptionField || inDescription.count(frame.Name)))
-        place = TAsfPlace::None;
-    if (place == TAsfPlace::None) {
-        if (descriptionField && !inDescription.count(frame.Name)) place = TAsfPlace::ContentDescription;
-        else if (!inExtended.count(frame.Name)) place = TAsfPlace::ExtendedContent;
-        else place = TAsfPlace::MetadataLibrary;
+    if (!asRead || place == TAsfPlace::None) {
+        const bool libraryOnly = fileValueSize > kMaxValueInDescription || frame.Format == WMT_TYPE_GUID;
+        if (libraryOnly) return TAsfPlace::MetadataLibrary;
+        const bool descriptionField = IsContentDescriptionName(frame.Name) && frame.Format == WMT_TYPE_STRING;
+        if (place == TAsfPlace::ContentDescription && (!descriptionField || inDescription.count(frame.Name)))
+            place = TAsfPlace::None;
+        if (place == TAsfPlace::None) {
+            if (descriptionField && !inDescription.count(frame.Name)) place = TAsfPlace::ContentDescription;
+            else if (!inExtended.count(frame.Name)) place = TAsfPlace::ExtendedContent;
+            else place = TAsfPlace::MetadataLibrary;
+        }
     }
     if (place == TAsfPlace::ContentDescription) inDescription.insert(frame.Name);
     if (place == TAsfPlace::ExtendedContent) inExtended.insert(frame.Name);
@@ -106,7 +111,8 @@ std::vector<TAsfAttribute> AttributesToWrite(const TWMATag& tag) {
         attribute.Name = frame.Name;
         attribute.AsfType = AsfTypeOf(frame.Format);
         // The place decides the BOOL width, so a first guess is refined once.
-        attribute.Place = PlaceOf(written, FileValue(written.Name, written.Format, written.Stream, TAsfPlace::MetadataLibrary).size(),
+        attribute.Place = PlaceOf(written, asRead,
+                                  FileValue(written.Name, written.Format, written.Stream, TAsfPlace::MetadataLibrary).size(),
                                   inDescription, inExtended);
         const bool unchanged = frame.Place == attribute.Place && frame.FileOrder >= 0 && written.Stream == frame.LoadedValue;
         attribute.Value = unchanged ? frame.FileBytes : FileValue(written.Name, written.Format, written.Stream, attribute.Place);
@@ -293,6 +299,7 @@ int TWMATag::LoadFromFile(const std::string& fileName, TStream& file) {
         FileSize = file.GetSize();
         TAsfHeader header;
         if (!ReadAsfHeader(file, header)) return wmaresult::kNotAsf;
+        Frames.reserve(header.Attributes.size() + 16);  // the attributes and the header's properties
         AddHeaderProperties(*this, header, FileSize);
         // The list puts a name's first value where the writer puts it: the
         // content descriptions before the metadata objects, whatever the

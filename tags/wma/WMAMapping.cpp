@@ -1,6 +1,7 @@
 #include "tags/wma/WMAMapping.h"
 
 #include <map>
+#include <vector>
 
 #include "tags/core/Tags.h"
 #include "tags/wma/AsfGuid.h"
@@ -202,9 +203,12 @@ bool LoadWMACoverArts(TTags& tags, const TWMATag& tag) {
 
 void LoadWMATags(TTags& tags) {
     const TWMATag& wma = tags.Native<TWMATag>();
+    // Each frame's universal name, looked up once.
+    std::vector<std::u16string> names;
     if (!tags.OnlyParseCoverArts) {
+        names.reserve(wma.Frames.size());
         for (const auto& frame : wma.Frames) {
-            const std::u16string name = LoadNameOf(*frame);
+            const std::u16string& name = names.emplace_back(LoadNameOf(*frame));
             if (name.empty()) continue;
             for (int i = tags.Count() - 1; i >= 0; --i)
                 if (SameText(tags.Tags[static_cast<size_t>(i)]->Name, name)) tags.Remove(i);
@@ -214,9 +218,9 @@ void LoadWMATags(TTags& tags) {
     for (int i = 0; i < wma.Count(); ++i) {
         const TWMATagFrame& frame = *wma.Frames[static_cast<size_t>(i)];
         if (!tags.OnlyParseCoverArts) {
-            const std::u16string name = LoadNameOf(frame);
+            const std::u16string& name = names[static_cast<size_t>(i)];
             // Only a value that loads under a name of its own is read as text.
-            const std::u16string text = name.empty() || IsListAttribute(frame.Name) ? std::u16string() : frame.GetText();
+            std::u16string text = name.empty() || IsListAttribute(frame.Name) ? std::u16string() : frame.GetText();
             if (frame.Name == u"WM/Track") {
                 // The 0-based number stands in only for a missing "WM/TrackNumber",
                 // which would otherwise add a second track number.
@@ -237,7 +241,7 @@ void LoadWMATags(TTags& tags) {
                 else if (SameText(name, u"DISCNUMBER") && text.find(u'/') != std::u16string::npos)
                     AddSplit(tags, u"DISCNUMBER", u"TOTALDISCS", text);
                 else if (TTag* item = tags.Add(name))
-                    item->Value = text;
+                    item->Value = std::move(text);
             }
         }
         if (tags.ParseCoverArts && frame.IsCoverArt()) AddPicture(tags, wma, i);

@@ -12,13 +12,12 @@ TWMATag::TDefaults& TWMATag::Defaults() {
 }
 
 TWMATag::TWMATag()
-    : NormalizeRatingTo255(Defaults().NormalizeRatingTo255), PreserveFileDateTime(Defaults().PreserveFileDateTime) {
-    Frames.reserve(256);
-}
+    : NormalizeRatingTo255(Defaults().NormalizeRatingTo255), PreserveFileDateTime(Defaults().PreserveFileDateTime) {}
 
 void TWMATag::Clear() {
     FileName.clear();
     Loaded = false;
+    HeaderAtStart = false;
     FileSize = 0;
     Frames.clear();
     CodecInfo.clear();
@@ -56,9 +55,8 @@ int TWMATag::FrameExists(const std::u16string& name) const {
 }
 
 TWMATagFrame* TWMATag::FindFrame(const std::u16string& name) const {
-    const std::u16string upper = WMAUpperCase(name);
     for (const auto& frame : Frames)
-        if (WMAUpperCase(frame->Name) == upper) return frame.get();
+        if (SameWMAName(frame->Name, name)) return frame.get();
     return nullptr;
 }
 

@@ -84,6 +84,9 @@ public:
 
     std::string FileName;
     bool Loaded = false;
+    // The container saw the header object's GUID at the start of the file
+    // it is loading (set before any format loads; cleared by a load).
+    bool HeaderAtStart = false;
     std::vector<std::unique_ptr<TWMATagFrame>> Frames;
     bool NormalizeRatingTo255;
     bool PreserveFileDateTime;

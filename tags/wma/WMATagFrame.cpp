@@ -21,8 +21,15 @@ int TWMATagFrame::Index() const {
 
 std::u16string TWMATagFrame::GetText() const {
     if (Format == WMT_TYPE_STRING) {
-        std::u16string text = Utf16LEText(Stream.data(), Stream.size());
-        text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
+        // Every NUL unit is dropped, not only the terminating one.
+        std::u16string text(Stream.size() / 2, u'\0');
+        size_t kept = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t unit = static_cast<char16_t>(Stream[2 * i] | Stream[2 * i + 1] << 8);
+            text[kept] = unit;
+            kept += unit != 0;
+        }
+        text.resize(kept);
         return text;
     }
     if (Format == WMT_TYPE_GUID && Stream.size() == 16) return AsfGuidText(Stream.data());
@@ -58,7 +65,8 @@ bool TWMATagFrame::SetInteger(uint64_t value, TWMTAttrDataType format) {
     case WMT_TYPE_WORD: width = 2; break;
     default: return false;
     }
-    for (size_t i = 0; i < width; ++i) Stream.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    Stream.resize(width);
+    for (size_t i = 0; i < width; ++i) Stream[i] = static_cast<uint8_t>(value >> (8 * i));
     Format = format;
     return true;
 }

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include "tags/core/ByteReader.h"
 #include "tags/core/Tags.h"
+#include "tags/wma/AsfHeader.h"
 #include "tags/wma/WMATag.h"
 #include "tests/wav/WAVTestSupport.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 using test::TTempDir;
 using TLines = std::vector<std::pair<std::string, std::string>>;
+using wavtest::Cat;
+using wavtest::TBytes;
 
 std::string S(const std::u16string& text) { return Utf16ToUtf8(text); }
 
@@ -92,6 +96,49 @@ TEST(WMAFiles, LoadWhatTheToolsWrote) {
     ASSERT_EQ(tags.LoadFromFile(test::FixturePath("wma-video.wmv")), 0);
     EXPECT_EQ(tags.GetText(u"TITLE"), u"WMV Title");
     EXPECT_TRUE(tags.Native<TWMATag>().HasVideo());
+}
+
+// The items and stream properties the container loads from a file.
+std::vector<std::u16string> Loaded(const std::string& path) {
+    TTags tags;
+    EXPECT_EQ(tags.LoadFromFile(path), 0);
+    std::vector<std::u16string> seen;
+    // A long value by its start and length, so that a difference reads well.
+    for (const auto& item : tags.Tags)
+        seen.push_back(item->Name + u"=" + item->Value.substr(0, 40) + u" (" + Ascii(std::to_string(item->Value.size())) + u")");
+    const TSourceAudioAttributes& audio = tags.SourceAudioAttributes;
+    seen.push_back(u"pictures " + Ascii(std::to_string(tags.CoverArtCount())));
+    seen.push_back(u"audio " + Ascii(std::to_string(audio.PlayTime()) + " " + std::to_string(audio.SamplesPerSec()) +
+                                     " " + std::to_string(audio.Channels()) + " " + std::to_string(audio.BitRate())));
+    return seen;
+}
+
+// The header's first child becomes a padding object that holds a run of MPEG
+// audio frames: still an ASF file, whatever a search for MPEG frames finds in it.
+TEST(WMAFiles, MPEGFramesInTheHeaderLeaveItAnASFFile) {
+    const TBytes frames = test::ReadFileBytes(test::FixturePath("plain.mp3"));
+    TTempDir dir;
+    for (const char* fixture : {"wma-ffmpeg.wma", "wma-mutagen.wma", "wma-video.wmv"}) {
+        SCOPED_TRACE(fixture);
+        const TBytes original = test::ReadFileBytes(test::FixturePath(fixture));
+        ASSERT_GT(original.size(), kAsfHeaderObjectHead);
+        TBytes padding(asfguid::kPadding.begin(), asfguid::kPadding.end());
+        PutU64LE(padding, kAsfObjectHeaderSize + frames.size());
+        padding.insert(padding.end(), frames.begin(), frames.end());
+        TBytes bytes = Cat({TBytes(original.begin(), original.begin() + kAsfHeaderObjectHead), padding,
+                            TBytes(original.begin() + kAsfHeaderObjectHead, original.end())});
+        TBytes sizes;
+        PutU64LE(sizes, TByteReader(bytes.data() + 16, 8).U64LE() + padding.size());
+        PutU32LE(sizes, TByteReader(bytes.data() + 24, 4).U32LE() + 1);
+        std::copy(sizes.begin(), sizes.end(), bytes.begin() + 16);
+        const std::string file = dir.File(std::string("framed-") + fixture);
+        test::WriteFileBytes(file, bytes);
+
+        EXPECT_EQ(Loaded(file), Loaded(test::FixturePath(fixture)));
+        TTags tags;
+        tags.LoadFromFile(file);
+        EXPECT_TRUE(tags.Native<TWMATag>().Loaded);
+    }
 }
 
 TEST(WMAFiles, SetChangesOnlyWhatItSets) {
@@ -178,6 +225,42 @@ TEST(WMAFiles, RatingNormalisedTo255AndBack) {
     tag.SetText(u"Title", u"Rated");
     ASSERT_EQ(tag.SaveToFile(file), 0);
     EXPECT_EQ(test::PeerTags(file).Get("asf.WM/SharedUserRating"), "99");
+}
+
+// A GUID-typed value in the extended content description, where writers put
+// none: as read, it stays there, so an unchanged save writes nothing and a
+// save of another attribute leaves it where it was.
+TEST(WMAFiles, AnAttributeAsReadStaysInItsObject) {
+    TTempDir dir;
+    const std::string file = dir.File("guid-in-extended.wma");
+    TBytes bytes = test::ReadFileBytes(test::FixturePath("wma-ffmpeg.wma"));
+    TBytes name;
+    for (char16_t c : std::u16string(u"WM/TrackNumber")) PutU16LE(name, c);
+    PutU16LE(name, 0);
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    at[static_cast<ptrdiff_t>(name.size())] = 6;  // the type that follows the name
+    test::WriteFileBytes(file, bytes);
+
+    auto trackFrame = [](const TWMATag& tag) -> const TWMATagFrame* {
+        const int index = tag.FrameExists(u"WM/TrackNumber");
+        return index < 0 ? nullptr : tag.Frames[static_cast<size_t>(index)].get();
+    };
+    TWMATag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    ASSERT_NE(trackFrame(tag), nullptr);
+    ASSERT_EQ(trackFrame(tag)->Format, WMT_TYPE_GUID);
+    EXPECT_EQ(tag.SaveToFile(file), 0);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+
+    tag.SetText(u"WM/Composer", u"Composer");
+    ASSERT_EQ(tag.SaveToFile(file), 0);
+    TWMATag again;
+    ASSERT_EQ(again.LoadFromFile(file), 0);
+    EXPECT_EQ(again.GetText(u"WM/Composer"), u"Composer");
+    ASSERT_NE(trackFrame(again), nullptr);
+    EXPECT_EQ(trackFrame(again)->Place, TAsfPlace::ExtendedContent);
+    EXPECT_EQ(trackFrame(again)->FileBytes, trackFrame(tag)->FileBytes);
 }
 
 TEST(WMAFiles, AFailedOrRefusedWriteLeavesTheFile) {
