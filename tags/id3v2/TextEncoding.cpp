@@ -1,8 +1,10 @@
 #include "tags/id3v2/TextEncoding.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "tags/core/Text.h"
+#include "tags/core/platform/CodePage.h"
 
 namespace velmora {
 
@@ -32,10 +34,35 @@ std::u16string TID3v2TextReader::ReadField() {
     return ReadSingleByteField();
 }
 
+namespace {
+
+bool IsPrintableAscii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
+
+// Whether the ANSI code page reads printable ASCII as itself; asked of the
+// converter once per code page the process uses.
+bool AnsiReadsPrintableAscii() {
+    static std::mutex lock;
+    static std::string checked;
+    static bool reads = false;
+    const std::string codePage = AnsiCodePage();
+    std::lock_guard<std::mutex> guard(lock);
+    if (codePage != checked) {
+        std::vector<uint8_t> ascii;
+        for (uint8_t b = 0; b < 0x80; ++b)
+            if (IsPrintableAscii(b)) ascii.push_back(b);
+        reads = native::DecodeCodePage(codePage, ascii.data(), ascii.size()) ==
+                std::u16string(ascii.begin(), ascii.end());
+        checked = codePage;
+    }
+    return reads;
+}
+
+}  // namespace
+
 std::u16string AnsiFieldToUtf16(const uint8_t* bytes, size_t length) {
-    const bool plain =
-        std::all_of(bytes, bytes + length, [](uint8_t b) { return b >= 0x20 && b < 0x7F && b != '\\' && b != '~'; });
-    return plain ? std::u16string(bytes, bytes + length) : AnsiToUtf16(bytes, length);
+    if (std::all_of(bytes, bytes + length, IsPrintableAscii) && AnsiReadsPrintableAscii())
+        return std::u16string(bytes, bytes + length);
+    return AnsiToUtf16(bytes, length);
 }
 
 std::u16string TID3v2TextReader::ReadSingleByteField() {

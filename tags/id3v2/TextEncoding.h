@@ -57,9 +57,9 @@ private:
     bool FTerminated = false;
 };
 
-// Bytes in the system ANSI code page as text. Printable ASCII (without the
-// backslash and tilde, which a few Far East code pages map elsewhere) reads
-// the same in every code page and needs no converter: MIME types, say.
+// Bytes in the system ANSI code page as text. Printable ASCII (MIME types,
+// say) needs no converter where the code page reads it as itself, as nearly
+// all do (not EBCDIC, nor Shift JIS with its yen sign for the backslash).
 std::u16string AnsiFieldToUtf16(const uint8_t* bytes, size_t length);
 
 // Appends one text field with its terminator. withBOM: whether a teUnicode

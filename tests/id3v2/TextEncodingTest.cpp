@@ -58,6 +58,25 @@ TEST(ID3v2TextEncoding, NativeTextReadsUtf8AsAnsi) {
     EXPECT_EQ(ReadFields(Bytes("\x03\xC3\xA9\x00"s), true), std::vector<std::u16string>{u"\u00C3\u00A9"});
 }
 
+// ANSI fields of printable ASCII skip the converter only where the code page
+// reads them as itself: Shift JIS reads the backslash as a yen sign, EBCDIC
+// reads no ASCII at all.
+TEST(ID3v2TextEncoding, AnsiFieldsReadAsTheCodePageSays) {
+    const std::string saved = AnsiCodePage();
+    for (const std::string codePage : {"CP1252", "SJIS", "IBM037", "CP1251"}) {
+        SetAnsiCodePage(codePage);
+        SCOPED_TRACE(codePage);
+        EXPECT_EQ(AnsiCodePage(), codePage);
+        for (const std::string& text : {"image/jpeg"s, "C:\\covers\\front~1.png"s, ""s, "caf\xE9"s}) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+            EXPECT_EQ(AnsiFieldToUtf16(bytes, text.size()), AnsiToUtf16(text));
+        }
+    }
+    SetAnsiCodePage("SJIS");
+    EXPECT_EQ(AnsiFieldToUtf16(reinterpret_cast<const uint8_t*>("a\\b"), 3), u"a\u00A5b");
+    SetAnsiCodePage(saved);
+}
+
 TEST(ID3v2TextEncoding, WrittenFieldsReadBack) {
     struct TCase {
         TID3v2TextEncoding Encoding;
