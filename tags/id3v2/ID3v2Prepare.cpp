@@ -157,7 +157,8 @@ const TID3v2NumberWithTotal* TPreparation::NumberNamed(const std::u16string& nam
 // item that writes the frame it stays an item of its own.
 const TID3v2NumberWithTotal* TPreparation::TotalNamed(const std::u16string& name) const {
     for (const TID3v2NumberWithTotal& number : ID3v2NumbersWithTotal())
-        if ((IsTableName(name, number.Totals[0]) || IsTableName(name, number.Totals[1])) && FNumbersGiven.contains(&number))
+        if ((IsTableName(name, number.Totals[0]) || IsTableName(name, number.Totals[1])) &&
+            FNumbersGiven.contains(&number))
             return &number;
     return nullptr;
 }

@@ -215,7 +215,9 @@ int TID3v2Tag::LoadTagFromStream(TStream& stream) {
         // A tag whose reading stopped early keeps its stated size where it can:
         // nothing will be written into it, but its audio is looked for behind it.
         FSizeTrusted = sizeFits && (padded || FReadIncomplete);
-        if (FSizeTrusted && !FReadIncomplete && !FooterPresent)
+        // Kept only when it is the whole tag: the bytes the stated size covers.
+        if (FSizeTrusted && !FReadIncomplete && !FooterPresent &&
+            static_cast<int64_t>(FBytesAsRead.Body.size()) + kID3v2HeaderSize == static_cast<int64_t>(Size))
             std::copy(header.begin(), header.end(), FBytesAsRead.Header.begin());
         else
             FBytesAsRead.Clear();
