@@ -148,10 +148,17 @@ void TReadMemoryStream::SetSize(int64_t) {
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
     FHandle = native::Open(fileName, mode);
     if (FHandle < 0) throw EStreamError(ErrnoText("Cannot open file", fileName));
-    if (native::IsDirectory(FHandle)) {
+    // The size comes with the check for a folder: one system call less per file.
+    native::TOpenedInfo info;
+    if (native::Inspect(FHandle, info)) {
+        if (info.Directory) errno = EISDIR;
+        else FSize = info.Size;
+    }
+    if (FSize < 0) {
+        const int error = errno;
         native::Close(FHandle);
         FHandle = -1;
-        errno = EISDIR;
+        errno = error;
         throw EStreamError(ErrnoText("Cannot open file", fileName));
     }
 }
@@ -193,13 +200,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return FPosition;
 }
 
-int64_t TFileStream::GetSize() {
-    if (FSize < 0) {
-        FSize = native::Size(FHandle);
-        if (FSize < 0) throw EStreamError(ErrnoText("Cannot stat", FFileName));
-    }
-    return FSize;
-}
+int64_t TFileStream::GetSize() { return FSize; }
 
 void TFileStream::SetSize(int64_t newSize) {
     if (!native::Truncate(FHandle, newSize)) throw EStreamError(ErrnoText("Cannot resize", FFileName));

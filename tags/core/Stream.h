@@ -120,7 +120,7 @@ private:
     std::string FFileName;
     int FHandle = -1;
     int64_t FPosition = 0;
-    int64_t FSize = -1;  // -1 until asked for
+    int64_t FSize = -1;  // known from the open, then kept by writes and resizes
     int64_t FBytesRead = 0;
 };
 

@@ -128,8 +128,13 @@ TEST(CorvaneFileWindow, NewAndRenamedFolders) {
     const QString songs = Q(f.Dir.File("songs"));
     EXPECT_TRUE(QFileInfo(songs + "/one.mp3").exists());
     EXPECT_FALSE(PathExists(music));
-    f.WaitForScan();
-    EXPECT_EQ(f.ListedPaths(), QStringList{songs + "/one.mp3"});
+    // The file system model learns of the rename on its own time; the list
+    // must end up showing the renamed folder whatever it does meanwhile.
+    const QStringList expected{songs + "/one.mp3"};
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return f.ListedPaths() == expected; }, 5000)) << S(f.ListedPaths().join(u' '));
+    test::ProcessEventsUntil([] { return false; }, 300);  // and it stays there
+    EXPECT_EQ(f.ListedPaths(), expected);
+    EXPECT_EQ(f.Window->findChild<TFolderTree*>()->SelectedFolder(), songs);
 }
 
 }  // namespace

@@ -23,10 +23,14 @@ int CreateUnique(const std::string& fileName, std::string& created);
 // through a file costs no system call.
 int64_t ReadAt(int fd, void* buffer, int32_t count, int64_t offset);
 int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset);
-int64_t Size(int fd);
 bool Truncate(int fd, int64_t size);
 bool Sync(int fd);
-bool IsDirectory(int fd);
+// What opening a file learns of it, in one call.
+struct TOpenedInfo {
+    bool Directory = false;
+    int64_t Size = -1;
+};
+bool Inspect(int fd, TOpenedInfo& info);
 void Close(int fd);
 
 struct TFileInfo {

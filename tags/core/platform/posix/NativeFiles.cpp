@@ -46,18 +46,16 @@ int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset) {
     return done;
 }
 
-int64_t Size(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
 bool Truncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 bool Sync(int fd) { return ::fsync(fd) == 0; }
 
-bool IsDirectory(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+bool Inspect(int fd, TOpenedInfo& info) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return false;
+    info.Directory = S_ISDIR(status.st_mode);
+    info.Size = static_cast<int64_t>(status.st_size);
+    return true;
 }
 
 void Close(int fd) { ::close(fd); }

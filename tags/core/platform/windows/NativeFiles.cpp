@@ -113,17 +113,20 @@ int64_t WriteAt(int fd, const void* buffer, int32_t count, int64_t offset) {
     return _write(fd, buffer, static_cast<unsigned>(count));
 }
 
-int64_t Size(int fd) { return _filelengthi64(fd); }
-
 bool Truncate(int fd, int64_t size) { return _chsize_s(fd, size) == 0; }
 
 bool Sync(int fd) { return _commit(fd) == 0; }
 
-bool IsDirectory(int fd) {
+bool Inspect(int fd, TOpenedInfo& info) {
     BY_HANDLE_FILE_INFORMATION information;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    return GetFileInformationByHandle(handle, &information) &&
-           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!GetFileInformationByHandle(handle, &information)) {
+        SetErrnoFromLastError();
+        return false;
+    }
+    info.Directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.Size = static_cast<int64_t>((static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
+    return true;
 }
 
 void Close(int fd) { _close(fd); }
