@@ -388,6 +388,12 @@ int TWMATag::SaveToFile(const std::string& fileName) {
             }
         }
         if (!changed) return wmaresult::kSuccess;
+        // The content description holds one value of each field: a file with
+        // two such objects cannot take a change to them without losing one.
+        if (edits[0].Changed && std::count_if(header.Objects.begin(), header.Objects.end(), [](const TAsfObject& o) {
+                return o.ID == asfguid::kContentDescription;
+            }) > 1)
+            return wmaresult::kDamagedAttributes;
 
         TNewHeader built = BuildHeader(header, edits);
         if (built.Bytes.size() == header.Bytes.size()) {

@@ -290,5 +290,47 @@ TEST(WMAFiles, AFailedOrRefusedWriteLeavesTheFile) {
     EXPECT_EQ(test::ReadFileBytes(damaged), bytes);
 }
 
+// Two content description objects (one too many): a change to their fields
+// would keep only one of each, so it is refused; other attributes still save
+// and leave both objects as they were.
+TEST(WMAFiles, TwoContentDescriptionsAreNotMerged) {
+    TTempDir dir;
+    const std::string file = dir.File("two-descriptions.wma");
+    TBytes bytes = test::ReadFileBytes(test::FixturePath("wma-ffmpeg.wma"));
+    const TBytes id = {0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    const auto at = std::search(bytes.begin() + 30, bytes.end(), id.begin(), id.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t from = static_cast<size_t>(at - bytes.begin());
+    const TBytes object(at, at + static_cast<ptrdiff_t>(TByteReader(&bytes[from + 16], 8).U64LE()));
+    bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(from + object.size()), object.begin(), object.end());
+    const uint64_t headerSize = TByteReader(&bytes[16], 8).U64LE() + object.size();
+    const uint32_t count = TByteReader(&bytes[24], 4).U32LE() + 1;
+    for (int i = 0; i < 8; ++i) bytes[16 + i] = static_cast<uint8_t>(headerSize >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[24 + i] = static_cast<uint8_t>(count >> (8 * i));
+    test::WriteFileBytes(file, bytes);
+
+    TWMATag tag;
+    ASSERT_EQ(tag.LoadFromFile(file), 0);
+    const std::u16string title = tag.GetText(u"Title");
+    ASSERT_FALSE(title.empty());
+    tag.SetText(u"Title", u"New title");
+    EXPECT_EQ(tag.SaveToFile(file), wmaresult::kDamagedAttributes);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+
+    TWMATag other;
+    ASSERT_EQ(other.LoadFromFile(file), 0);
+    other.SetText(u"WM/Composer", u"Composer");
+    ASSERT_EQ(other.SaveToFile(file), 0);
+    TWMATag again;
+    ASSERT_EQ(again.LoadFromFile(file), 0);
+    EXPECT_EQ(again.GetText(u"WM/Composer"), u"Composer");
+    EXPECT_EQ(again.GetText(u"Title"), title);
+    const TBytes saved = test::ReadFileBytes(file);
+    int copies = 0;
+    for (auto it = saved.begin(); (it = std::search(it, saved.end(), object.begin(), object.end())) != saved.end(); ++it)
+        ++copies;
+    EXPECT_EQ(copies, 2);  // both objects byte for byte
+}
+
 }  // namespace
 }  // namespace velmora
