@@ -3,6 +3,7 @@
 // chunks (behind ds64 in RF64 files), and nothing written when nothing changed.
 // The file is replaced atomically; the audio and every other chunk are copied
 // as they are.
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -100,14 +101,18 @@ std::optional<TRewritePlan> PlanSave(TBlockReader& in, const TWAVTag& tag, bool 
     // read one byte later than written.
     if (!front.empty() && layout.PadMissingAtInsert) front.insert(front.begin(), 0);
 
-    int64_t delta = static_cast<int64_t>(front.size());
-    for (const auto& [chunk, bytes] : replaced)
-        delta += static_cast<int64_t>(bytes.size()) - (layout.ChunkEnd(*chunk, streamSize) - (chunk->Body - 8));
     // The declared size, unless it is a placeholder or too short for the
     // chunks: then what the chunks take.
     const int64_t riffBase = layout.Start + 8;
     const int64_t oldSize =
         layout.DeclaredSizeHolds ? static_cast<int64_t>(layout.RiffSize) : layout.WalkedEnd - riffBase;
+    // A last chunk's pad byte may lie outside the declared size: what a
+    // replaced chunk takes from the size ends where the size does.
+    const int64_t riffEnd = riffBase + oldSize;
+    int64_t delta = static_cast<int64_t>(front.size());
+    for (const auto& [chunk, bytes] : replaced)
+        delta += static_cast<int64_t>(bytes.size()) -
+                 (std::min(layout.ChunkEnd(*chunk, streamSize), riffEnd) - (chunk->Body - 8));
     const int64_t newSize = oldSize + delta;
     if (newSize < 4 || (!layout.RF64 && static_cast<uint64_t>(newSize) > kMaxRiffSize)) {
         error = wavresult::kTooLarge;

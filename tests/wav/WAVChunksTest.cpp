@@ -105,6 +105,28 @@ TEST(WAVChunks, NewChunksBehindAnUnpaddedDs64ReadBack) {
     EXPECT_EQ(Saved(again, saved), saved);
 }
 
+// Writers that leave the last chunk's pad byte out of the RIFF size: a
+// replaced last chunk gets a size that covers it, and the file saves again
+// unchanged.
+TEST(WAVChunks, ALastChunkWhosePadByteLiesOutsideTheRiffSize) {
+    TBytes bext(602, 0);
+    bext.push_back('x');  // a coding history of one character: an odd chunk
+    TBytes file = Riff(Cat({Fmt(), Chunk("data", kAudio), Chunk("bext", bext)}));
+    const uint32_t withoutPad = U32At(file, 4) - 1;
+    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(withoutPad >> (8 * i));
+    TWAVTag tag = Loaded(file);
+    tag.SetText(u"INAM", u"Even");
+    tag.BEXT.SetText("CodingHistory", u"xy");
+    int result = -1;
+    const TBytes saved = Saved(tag, file, &result);
+    ASSERT_EQ(result, wavresult::kSuccess);
+    EXPECT_EQ(U32At(saved, 4), saved.size() - 8);
+    TWAVTag again = Loaded(saved);
+    EXPECT_EQ(again.GetText(u"INAM"), u"Even");
+    EXPECT_EQ(Saved(again, saved, &result), saved);
+    EXPECT_EQ(result, wavresult::kSuccess);
+}
+
 TEST(WAVChunks, StructureErrors) {
     TWAVTag tag;
     tag.SetText(u"INAM", u"x");
